@@ -345,7 +345,9 @@ void TfrmMain::BuildToolBars() {
   NoteDesignedGeometry(button(pnlTbr5, "sbtLayer", Glyph::Layer, "Layers", 146));
   // Shows whether the 3D view is on; the wizard's pages switch it, a click does nothing.
   auto* chk3d = Add(new QCheckBox(QStringLiteral("3D"), pnlTbr5), "chk3dview");
-  chk3d->setGeometry(178, 3, 44, 20);
+  // 4 pixels after the layer button, as the button after the box: the bar is short of room in a longer
+  // language.
+  chk3d->setGeometry(176, 3, 44, 20);
   NoteDesignedGeometry(chk3d);
   chk3d->setFocusPolicy(Qt::NoFocus);
   chk3d->installEventFilter(new ShowOnlyFilter(chk3d));
@@ -452,15 +454,21 @@ struct PageRows {
 
 }  // namespace
 
-void TfrmMain::FitTranslatedTexts() {
-  // The layer bar: the layer box gives way to its label and the 3D check box, down to a width that
-  // still shows a layer's name.
-  constexpr int kMinBoxWidth = 60;
-  QWidget* layerBar[] = {Get<QLabel>("lblCurrentLayer"), Get<QComboBox>("cboCurrentLayer"), Get<QWidget>("sbtLayer"),
-                         Get<QCheckBox>("chk3dview")};
-  const platform::RowControl layerRow[] = {
-      {layerBar[0]}, {layerBar[1], kMinBoxWidth}, {layerBar[2], layerBar[2]->width()}, {layerBar[3]}};
+void TfrmMain::FitLayerBar() {
+  // The layer box gives way to its label and the 3D check box, but never below what shows the
+  // current layer's "number - name" whole (where the bar has no room for all of them, the label and
+  // the check box are what is cut: the box's item is what the user reads).
+  auto* layerBox = static_cast<QComboBox*>(RestoreDesignedGeometry(Get<QComboBox>("cboCurrentLayer")));
+  QWidget* layerBar[] = {Get<QLabel>("lblCurrentLayer"), layerBox, Get<QWidget>("sbtLayer"), Get<QCheckBox>("chk3dview")};
+  const platform::RowControl layerRow[] = {{layerBar[0]},
+                                           {layerBar[1], platform::ComboItemFitWidth(layerBox, layerBox->currentIndex())},
+                                           {layerBar[2], layerBar[2]->width()},
+                                           {layerBar[3]}};
   platform::FitRowToText(layerRow, layerBar[0]->parentWidget()->width() - 2);
+}
+
+void TfrmMain::FitTranslatedTexts() {
+  FitLayerBar();
   // "Z no cut": the Select button gives way to the Active check box, the tolerance field to its
   // label and the Regen button, down to a width that still shows a tolerance.
   const platform::RowControl activeRow[] = {{chkCutColor_}, {btnZNC_}};

@@ -292,6 +292,10 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // Calculate.
   void sbtNcCalcClick();
   bool scrive_nci();
+  // The heads-up machining time (text "754" and the last Calculate's time) while it is to show, in the
+  // language's words; Hide takes it away until the next Calculate.
+  void ShowMachiningTime();
+  void HideMachiningTime();
 
   // The document commands. Open reads and checks the chosen file before it asks to discard the job,
   // so a wrong or damaged file leaves everything as it was.
@@ -479,6 +483,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // (the layer bar, the "Z no cut" tolerance, the listing's buttons); the unit label shows the
   // unit's word.
   void FitTranslatedTexts();
+  // The layer bar's row laid out for its texts and the current layer's item.
+  void FitLayerBar();
   // The NC listing's buttons in rows that show their texts; the listing gives way to more rows.
   void FitListingButtons();
   void sbtDelSmallClick();

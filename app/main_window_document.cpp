@@ -146,7 +146,6 @@ void TfrmMain::StartNextJob() {
   SetNcFileLabel();
   ricIso_->clear();
   Scene3DClearToolpath();
-  Scene3DShowText("");
   // "Z no cut" belongs to the picture it was picked on.
   const bool blocked = chkCutColor_->blockSignals(true);
   chkCutColor_->setChecked(false);

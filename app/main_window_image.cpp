@@ -154,6 +154,7 @@ void TfrmMain::PlaceImage(bool zoom) {
   const bool blocked = layers->blockSignals(true);
   layers->setCurrentIndex(currentLayer_);
   layers->blockSignals(blocked);
+  FitLayerBar();
   ForgetPlacedFields();
 }
 

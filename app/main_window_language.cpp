@@ -50,9 +50,12 @@ void TfrmMain::nol_cboLangChange() {
     btnZNC_->setText(zNoCut);
   else if (outside)
     btnZNC_->setText(outsideWord());
-  // The picture's information and the tool page's summary are written at run time in the language's words.
+  // The picture's information, the tool page's summary, the cutting page's picture and the machining
+  // time over the relief are written at run time in the language's words.
   ShowInfoTreeWords();
   ShowToolSummary();
+  ShowCutPicture(cutPicture_);
+  if (job_.timeShown) ShowMachiningTime();
   FitTranslatedTexts();
   if (tool_) tool_->FitTranslatedTexts();
   // The translation gave the disabled buttons their hints back.

@@ -306,17 +306,22 @@ bool TfrmMain::scrive_nci() {
     }
   }
   if (!result.fileWritten) throw platform::FileError(lang::LangFormatOr("1022", "The NC file could not be written: %1", {result.fileError}));
-  if (result.seconds) {
-    Scene3DShowText(lang::LangString("754") + result.timeText);
-    job_.timeShown = true;
-  } else {
-    Scene3DShowText("");
-    job_.timeShown = false;
-  }
+  job_.timeText = result.timeText;
+  job_.timeShown = result.seconds.has_value();
+  ShowMachiningTime();
   if (!listingError.empty())
     throw platform::OutOfMemory(listingError + " " +
                                 lang::LangFormatOr("1783", "The NC file was written and is kept: %1", {job_.nc.ncFileName}));
   return true;
+}
+
+void TfrmMain::ShowMachiningTime() {
+  Scene3DShowText(job_.timeShown ? lang::LangString("754") + job_.timeText : std::string());
+}
+
+void TfrmMain::HideMachiningTime() {
+  job_.timeShown = false;
+  ShowMachiningTime();
 }
 
 void TfrmMain::sbtNcCalcClick() {

@@ -350,6 +350,7 @@ void TfrmMain::FillLayerLists() {
   }
   current->setCurrentIndex(currentLayer_);
   SetUpdating(false);
+  FitLayerBar();
 }
 
 void TfrmMain::LayerToPage(int index) {
@@ -405,10 +406,13 @@ void TfrmMain::txtLayerNomeChange() {
   current->setItemText(index, item);
   current->setCurrentIndex(currentLayer_);
   SetUpdating(false);
+  FitLayerBar();
 }
 
 void TfrmMain::cboCurrentLayerChange() {
   const int index = Get<QComboBox>("cboCurrentLayer")->currentIndex();
+  // Another layer's item: the bar makes room for it.
+  FitLayerBar();
   if (updating_ || index < 0) return;
   currentLayer_ = index;
   Cad2DSetCurrentLayer(index);

@@ -167,10 +167,7 @@ void TfrmMain::mnuShowXYZClick() { scene_->ToggleAxes(); }
 void TfrmMain::GLViewPortMouseDown(const Mouse3D& mouse) {
   last3dX_ = mouse.x;
   last3dY_ = mouse.y;
-  if (job_.timeShown) {
-    Scene3DShowText("");
-    job_.timeShown = false;
-  }
+  if (job_.timeShown) HideMachiningTime();
 }
 
 void TfrmMain::GLViewPortMouseMove(const Mouse3D& mouse) {
@@ -206,7 +203,12 @@ void TfrmMain::Scene3DMoveTool(float x, float y, float z) { scene_->MoveTool(x, 
 
 void TfrmMain::Scene3DShowTool(bool on) { scene_->ShowTool(on); }
 
-void TfrmMain::Scene3DClearToolpath() { scene_->ClearToolpath(); }
+void TfrmMain::Scene3DClearToolpath() {
+  scene_->ClearToolpath();
+  // The time was the drawn toolpath's: a refused Calculate, a changed parameter or pick, Rewind and the
+  // listing's own path take it away with the path.
+  HideMachiningTime();
+}
 
 void TfrmMain::Scene3DHoldFrames(bool hold) { scene_->HoldFrames(hold); }
 

@@ -66,7 +66,7 @@ TfrmMain::TfrmMain(QWidget* parent) : platform::MainForm("frmMain", parent) {
   for (QWidget* w : {static_cast<QWidget*>(Get<QPushButton>("btnZNC")), static_cast<QWidget*>(txtFiltroZNC_),
                      static_cast<QWidget*>(Get<QLabel>("lblZNC")), static_cast<QWidget*>(Get<QPushButton>("sbtZNCRegen"))})
     w->setEnabled(false);
-  imgCutPar_->setPixmap(CutParameterPicture(106));
+  ShowCutPicture(106);
   drawingBarWanted_ = false;
   pnlTbr2_->setEnabled(false);
   AbilitaBt3d(false);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <filesystem>
 #include <vector>
 
 #include "platform/binary_stream.h"
@@ -60,7 +61,11 @@ std::unique_ptr<platform::IniFile> OpenLanguageFile(Language& language, const st
   std::string fileName = SafeLanguageName(languageName) + ".lng";
   std::optional<std::string> found = platform::FindFileNoCase(dir, fileName);
   language.LangFilePath = found ? *found : platform::JoinPath(dir, fileName);
-  if (!found || !platform::FileExists(*found)) return nullptr;
+  language.FileFailureTold = false;
+  // A name that is there but is no regular file (a folder, a pipe) is opened all the same, so that the
+  // user reads why it is refused rather than that it is missing.
+  std::error_code noStatus;
+  if (!found || !std::filesystem::exists(*found, noStatus)) return nullptr;
   try {
     platform::Bytes bytes = platform::ReadFileBytes(*found, kMaxLanguageFileSize);
     // Bound to no path: the language file is only ever read.
@@ -72,6 +77,7 @@ std::unique_ptr<platform::IniFile> OpenLanguageFile(Language& language, const st
     return table;
   } catch (const platform::Exception& error) {
     ShowError(error.Message());
+    language.FileFailureTold = true;
     return nullptr;
   }
 }
@@ -179,28 +185,39 @@ void SetStrPropIfPresent(QObject* component, std::string_view property, const st
   platform::SetStringProperty(component, property, ToQString(value));
 }
 
-void TranslateForms(const Language& language, std::span<platform::FormBase* const> forms) {
+namespace {
+
+void TranslateForm(const Language& language, platform::FormBase& form) {
+  const std::string section = form.Name();
+  SetStrPropIfPresent(form.Window(), "Caption", ReadRaw(language, section, section + ".Caption"));
+  for (QObject* component : form.Components()) {
+    const std::string name = component->objectName().toStdString();
+    SetStrPropIfPresent(component, "Caption", ReadRaw(language, section, name + ".Caption"));
+    SetStrPropIfPresent(component, "Hint", ReadRaw(language, section, name + ".Hint"));
+    // Only existing items are looked up; the file never adds or removes one.
+    const int count = platform::ItemCount(component);
+    for (int i = 0; i < count; ++i) {
+      std::string value = ReadRaw(language, section, name + ".items[" + std::to_string(i) + "]");
+      if (!value.empty()) platform::SetItemText(component, i, ToQString(value));
+    }
+  }
+}
+
+}  // namespace
+
+void TranslateForms(Language& language, std::span<platform::FormBase* const> forms) {
   if (forms.empty()) return;
-  if (!language.LangIni) {
+  // Told once per opening: at start-up the main window and then the tool window translate, and the
+  // dialogs each time they are shown; the user needs to read it only once.
+  if (!language.LangIni && !language.FileFailureTold) {
     ShowError("Language file not found!\r\n" + language.LangFilePath);
-    return;
+    language.FileFailureTold = true;
   }
   for (platform::FormBase* form : forms) {
     if (!form) continue;
-    const std::string section = form->Name();
-    SetStrPropIfPresent(form->Window(), "Caption", ReadRaw(language, section, section + ".Caption"));
-    for (QObject* component : form->Components()) {
-      const std::string name = component->objectName().toStdString();
-      SetStrPropIfPresent(component, "Caption", ReadRaw(language, section, name + ".Caption"));
-      SetStrPropIfPresent(component, "Hint", ReadRaw(language, section, name + ".Hint"));
-      // Only existing items are looked up; the file never adds or removes one.
-      const int count = platform::ItemCount(component);
-      for (int i = 0; i < count; ++i) {
-        std::string value = ReadRaw(language, section, name + ".items[" + std::to_string(i) + "]");
-        if (!value.empty()) platform::SetItemText(component, i, ToQString(value));
-      }
-    }
-    // A longer translation widens its controls where the window has room.
+    if (language.LangIni) TranslateForm(language, *form);
+    // A longer translation, and the stored texts too where the style draws them wider than designed,
+    // widen their controls where the window has room: whatever the texts' source.
     platform::FitControlsToText(*form);
   }
 }

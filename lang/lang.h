@@ -46,6 +46,9 @@ class Language {
   std::unique_ptr<platform::IniFile> LangIni;
   // The full path of the last file asked for, kept even when it does not exist.
   std::string LangFilePath;
+  // The user has been told that the file last asked for could not be used (missing, or refused with
+  // its reason); told once per opening.
+  bool FileFailureTold = false;
   // The About window's credit line.
   std::string AboutCredit;
   // The status texts of the main window's pages, by page index.
@@ -76,9 +79,10 @@ std::string SafeLanguageName(const std::string& name);
 
 // Opens the language file of `languageName` (e.g. "english"; the name of the file is matched without
 // regard to case) and stores its path in LangFilePath. Returns the file read whole into memory, or none
-// when it does not exist. A file that cannot be read, is too large or holds no section at all (no
-// language file) is reported in an error box and counts as missing. A file that is not valid UTF-8 is
-// read as Windows-1252. The caller stores the result in LangIni.
+// when it does not exist. A file that cannot be read, is no regular file (a folder, a pipe), is too
+// large or holds no section at all (no language file) is reported in an error box with the reason, and
+// counts as missing (FileFailureTold is then set, so no "not found" follows). A file that is not valid
+// UTF-8 is read as Windows-1252. The caller stores the result in LangIni.
 std::unique_ptr<platform::IniFile> OpenLanguageFile(Language& language, const std::string& languageName);
 std::unique_ptr<platform::IniFile> OpenLanguageFile(const std::string& languageName);
 
@@ -117,9 +121,11 @@ void SetStrPropIfPresent(QObject* component, std::string_view property, const st
 // Translates each window by the names of its components: the window's section is its own name; the
 // window's ".Caption", then per component in creation order ".Caption", ".Hint" and, for radio groups
 // and combo boxes, ".items[i]" of each existing item. Values are used as they stand ("*|*" stays), an
-// empty or missing value keeps the current text. With no language file open, one error box
-// "Language file not found!" with the path is shown for the whole call and nothing is translated.
-void TranslateForms(const Language& language, std::span<platform::FormBase* const> forms);
+// empty or missing value keeps the current text. With no language file open nothing is translated, and
+// one error box "Language file not found!" with the path is shown, unless the user has been told since
+// the file was last asked for (FileFailureTold). Either way each window's controls then widen to their
+// texts where it has room (platform::FitControlsToText).
+void TranslateForms(Language& language, std::span<platform::FormBase* const> forms);
 void TranslateForms(std::span<platform::FormBase* const> forms);
 void TranslateForms(std::initializer_list<platform::FormBase*> forms);
 

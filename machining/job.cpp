@@ -22,6 +22,7 @@ void Job::Reset() {
   zNoCutOn = false;
   zNoCutHeight = kZNoCutNone;
   timeShown = false;
+  timeText.clear();
   documentFile.clear();
   savedDocument.clear();
   savedFingerprint.reset();

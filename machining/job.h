@@ -35,6 +35,7 @@ struct Job {
   float zNoCutHeight = kZNoCutNone;
   float zNoCutTolerance = 0.1f;  // txtFiltroZNC as the surface last took it
   bool timeShown = false;        // the machining time shows over the relief
+  std::string timeText;          // the last Calculate's time (FormatMachiningTime), without its words
   // The name the save dialog proposes: the last file opened or saved.
   std::string documentFile;
   // The document (".qvx") the job was last opened from or saved to; empty for a job never saved.

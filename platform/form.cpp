@@ -220,16 +220,29 @@ QString ItemText(const QObject* component, int index) {
 
 namespace {
 
-// The width of a combo box's widest item: its text, and with `icons` the icon beside it.
+// The width of a combo box's item: its text, and with `icons` the icon beside it.
+int ComboItemWidth(const QComboBox* box, int index, bool icons) {
+  int width = box->fontMetrics().horizontalAdvance(box->itemText(index));
+  if (icons && !box->itemIcon(index).isNull()) width += box->iconSize().width() + 4;
+  return width;
+}
+
+// The width of a combo box's widest item.
 int ComboItemsWidth(const QComboBox* box, bool icons) {
-  const QFontMetrics metrics = box->fontMetrics();
   int widest = 0;
-  for (int i = 0; i < box->count(); ++i) {
-    int width = metrics.horizontalAdvance(box->itemText(i));
-    if (icons && !box->itemIcon(i).isNull()) width += box->iconSize().width() + 4;
-    widest = std::max(widest, width);
-  }
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, ComboItemWidth(box, i, icons));
   return widest;
+}
+
+// What a combo box's width holds besides the text in its edit field: the frame, the arrow, and the
+// field's text starting a few pixels in (the same again at its end keeps the last letter clear).
+int ComboFieldOverhead(const QComboBox* box) {
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = false;
+  const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  constexpr int kFieldPadding = 4;
+  return box->width() - field.width() + kFieldPadding;
 }
 
 // The open list is a window of its own, as wide as the box unless told otherwise, and the style
@@ -276,15 +289,14 @@ int TextFitWidth(const QWidget* control) {
   }
   if (auto* box = qobject_cast<const QComboBox*>(control)) {
     if (box->count() == 0 || box->isEditable()) return 0;
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = false;
-    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-    // The field's text starts a few pixels in; the same again at its end keeps the last letter clear.
-    constexpr int kFieldPadding = 4;
-    return box->width() - field.width() + ComboItemsWidth(box, true) + kFieldPadding;
+    return ComboFieldOverhead(box) + ComboItemsWidth(box, true);
   }
   return 0;
+}
+
+int ComboItemFitWidth(const QComboBox* box, int index) {
+  if (index < 0 || index >= box->count() || box->isEditable()) return 0;
+  return ComboFieldOverhead(box) + ComboItemWidth(box, index, true);
 }
 
 void FitControlsToText(const FormBase& form) {

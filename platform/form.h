@@ -145,6 +145,9 @@ bool SetItemText(QObject* component, int index, const QString& text);
 // size hint; a push button's text with its frame and margins; a combo box's widest item in its edit
 // field. 0 for a control whose text is not fitted (none, wrapped, a tool button's glyph).
 int TextFitWidth(const QWidget* control);
+// The width a combo box needs to show item `index` whole in its edit field; 0 for no such item or an
+// editable box.
+int ComboItemFitWidth(const QComboBox* box, int index);
 
 // Widens each label, button, check box, radio button and combo box of the window that is narrower
 // than its text (TextFitWidth), as far as the room to its right allows: up to the next widget on its

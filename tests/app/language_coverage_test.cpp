@@ -23,15 +23,18 @@
 #include <QTreeWidget>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
 #include "app/about_window.h"
+#include "app/cut_pictures.h"
 #include "app/find_dialog.h"
 #include "app/help_window.h"
 #include "app/language_list_window.h"
 #include "app/new_language_window.h"
 #include "app/submit_language_window.h"
+#include "app/main_scene.h"
 #include "cad/corner2d.h"
 #include "cad/primitives2d.h"
 #include "machining/calculate.h"
@@ -46,6 +49,7 @@
 #include "platform/form.h"
 #include "platform/numbers.h"
 #include "platform/qt_dialogs.h"
+#include "scene3d/hud_objects.h"
 
 namespace {
 
@@ -485,6 +489,75 @@ TEST_F(MarkedLanguageTest, TextsWrittenAtRunTimeFollowAChangeOfLanguage) {
   EXPECT_EQ(help.Tabs()->tabText(1), "Index");
 }
 
+// What the main window drew or wrote in the language's words as the job went on is drawn again at a
+// change of language, where the user sees it: the cutting page's picture of each field, the machining
+// time over the relief, and the current layer's box, which keeps its whole item beside a longer label.
+TEST_F(MarkedLanguageTest, ChangeOfLanguageRedrawsWhatWasDrawnInWords) {
+  Choose("english");
+  OpenAndWalkToCutting(dir_.File("job"));
+  Click("sbtNcCalc");
+  for (const auto& shown : dialogs_.messages) ADD_FAILURE() << shown.text;
+  const scene3d::TGLHUDText& hud = main_->Scene().Text();
+  ASSERT_TRUE(hud.Visible());
+  const std::string time = hud.Text();
+  ASSERT_EQ(time.rfind("Machining time: ", 0), 0u) << time;
+
+  struct Row {
+    std::string what;
+    std::function<void()> show;                   // in English
+    std::function<void(bool marked)> expectShown;  // after a change to the marked language, and back
+  };
+  std::vector<Row> rows;
+  auto* picture = Get<QLabel>("imgCutPar");
+  // The fields' pictures that carry a word: feed plane, stepover, stock, Z step, filter, "Z no cut".
+  for (int resource : {101, 102, 103, 105, 111, 112}) {
+    auto english = std::make_shared<QImage>();
+    rows.push_back({"picture " + std::to_string(resource),
+                    [=, this] {
+                      main_->ShowCutPicture(resource);
+                      *english = picture->pixmap().toImage();
+                    },
+                    [=](bool marked) {
+                      const QImage shown = picture->pixmap().toImage();
+                      EXPECT_TRUE(shown == app::CutParameterPicture(resource).toImage()) << "not drawn in the language in force";
+                      if (marked) {
+                        EXPECT_FALSE(shown == *english) << "the English picture stays";
+                      }
+                    }});
+  }
+  rows.push_back({"machining time", [] {}, [&](bool marked) {
+                    EXPECT_TRUE(hud.Visible());
+                    EXPECT_EQ(hud.Text(), (marked ? "@@" : "") + time);
+                  }});
+  rows.push_back({"current layer", [] {}, [&](bool) {
+                    auto* box = Get<QComboBox>("cboCurrentLayer");
+                    ASSERT_EQ(box->currentText(), "1 - Layer_1");
+                    QStyleOptionComboBox option;
+                    option.initFrom(box);
+                    const QRect field =
+                        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+                    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width()) << "the item is cut";
+                    // The bar's controls side by side, none past its edge.
+                    int right = 0;
+                    for (const char* name : {"lblCurrentLayer", "cboCurrentLayer", "sbtLayer", "chk3dview"}) {
+                      const QRect control = Get<QWidget>(name)->geometry();
+                      EXPECT_GE(control.left(), right) << name << " covers the control before it";
+                      right = control.right() + 1;
+                    }
+                    EXPECT_LE(right, box->parentWidget()->width());
+                  }});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Choose("english");
+    row.show();
+    for (const bool marked : {true, false}) {
+      SCOPED_TRACE(marked ? "marked" : "english");
+      Choose(marked ? "marked" : "english");
+      row.expectShown(marked);
+    }
+  }
+}
+
 // A translation that has the window texts but no numbered text at all (one behind the program): every
 // text the program looks up by number shows the shipped English, never an empty box, caption or label.
 class LanguageWithoutNumbersTest : public ShippedLanguageTest {
@@ -648,10 +721,13 @@ void ExpectWholeTexts(const std::vector<QWidget*>& controls) {
 }
 
 TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
-  auto controls = [&] {
-    std::vector<QWidget*> list = {Get<QWidget>("chk3dview"),  Get<QWidget>("lblCurrentLayer"), Get<QWidget>("lblZNC"),
-                                  Get<QWidget>("chkCutColor"),
-                                  Get<QWidget>("sbtZNCRegen"), tool_->Find<QWidget>("cboTipoUt")};
+  // The layer bar has no room for the marked label, layer box and check box together: the layer box's
+  // item goes first (ChangeOfLanguageRedrawsWhatWasDrawnInWords), the label and the check box show
+  // whole in English.
+  auto controls = [&](bool layerBar) {
+    std::vector<QWidget*> list = {Get<QWidget>("lblZNC"), Get<QWidget>("chkCutColor"), Get<QWidget>("sbtZNCRegen"),
+                                  tool_->Find<QWidget>("cboTipoUt")};
+    if (layerBar) list.insert(list.end(), {Get<QWidget>("chk3dview"), Get<QWidget>("lblCurrentLayer")});
     for (const char* name : {"sbtIsoStep", "sbtIsoPlay", "sbtIsoRev", "sbtIsoEnd", "sbtIsoStop", "sbtIsoFind",
                              "sbtIsoSave", "sbtIsoExit"})
       list.push_back(Get<QWidget>(name));
@@ -659,7 +735,7 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   };
   {
     SCOPED_TRACE("marked");
-    ExpectWholeTexts(controls());
+    ExpectWholeTexts(controls(false));
     // The listing's bar took more rows; the listing below it gave way and still ends where it did.
     const QRect bar = Get<QWidget>("pnlTbr1Iso")->geometry();
     EXPECT_GT(bar.height(), 56);
@@ -670,7 +746,7 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   Choose("english");
   {
     SCOPED_TRACE("english");
-    ExpectWholeTexts(controls());
+    ExpectWholeTexts(controls(true));
     // Back in English the rows are as designed: the bar's two rows, the listing its full height.
     EXPECT_EQ(Get<QWidget>("pnlTbr1Iso")->height(), 56);
     EXPECT_EQ(Get<QWidget>("ricIso")->height(), 200);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 
@@ -46,6 +48,7 @@
 #include "cad/chained_library.h"
 #include "cad/drawing_test_support.h"
 #include "main_window_fixture.h"
+#include "named_pipe.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -542,6 +545,46 @@ TEST_F(MainWindowTest, ViewPlaceToolBarSetsAndPageChanges) {
 
 // A Library.blk whose 41 blocks each place the one before twice (2^40 lines in the last) loads at
 // start with one message, and a placement of its last block is fitted and painted without end.
+// Without a language file that can be used, start-up tells it once and why, however many windows
+// translate after the main window; the windows keep their stored texts, widened where the style cuts
+// them as it would a translation's (the tool type box opens wide enough for "Conical spherical").
+TEST_F(MainWindowTest, StartUpWithoutAUsableLanguageFileTellsItOnceWithTheReason) {
+  const std::string file = dir_.File("language/english.lng");
+  const std::string noRegularFile =
+      "Cannot open \"" + file + "\": it is no regular file (a named pipe, a device or a folder).";
+  const struct Row {
+    const char* what;
+    std::function<bool()> make;  // false: not possible here
+    std::string told;
+  } rows[] = {
+      {"no file", [] { return true; }, "Language file not found!\r\n" + file},
+      {"a folder", [&] { return std::filesystem::create_directory(file); }, noRegularFile},
+      {"a named pipe", [&] { return testing_support::MakeNamedPipe(file); }, noRegularFile},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(file);
+    if (!row.make()) continue;
+    dialogs_.messages.clear();
+    Start();
+    grid_->show();
+    grid_->hide();
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << dialogs_.messages.back().text;
+    EXPECT_EQ(dialogs_.messages[0].text, row.told);
+    EXPECT_EQ(Get<QPushButton>("sbtNextB1")->text(), "Next Pg (2)") << "the stored text";
+
+    auto* type = tool_->Find<QComboBox>("cboTipoUt");
+    ASSERT_EQ(type->itemText(machining::kToolConicalSpherical), "Conical spherical");
+    // The open list draws its items as menu items: after an icon column of at least 20 pixels, with
+    // the item's margins on either side, cut in the middle where that does not fit.
+    const int item = type->fontMetrics().horizontalAdvance(type->itemText(machining::kToolConicalSpherical)) +
+                     std::max(type->iconSize().width() + 4, 20) + 36;
+    type->showPopup();
+    EXPECT_GE(type->view()->viewport()->width(), item) << "the list cuts \"Conical spherical\"";
+    type->hidePopup();
+  }
+}
+
 TEST_F(MainWindowTest, StartUpSurvivesALibraryWhoseBlocksFanOut) {
   dir_.Write("Library.blk", cad::ChainedLibrary(41, 2));
   RecordingMain& w = StartShown();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -11,9 +12,11 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "app/main_scene.h"
 #include "app/toolpath_lines.h"
+#include "cad/primitives2d.h"
 #include "main_window_fixture.h"
 #include "scene3d/camera.h"
 #include "scene3d/cube.h"
@@ -327,6 +330,51 @@ TEST_F(PreviewTest, APressInTheViewerHidesTheTimeEstimate) {
   EXPECT_FALSE(text.Visible());
 }
 
+// The time estimate is the drawn toolpath's: whatever takes the toolpath away takes the time with it,
+// and the next Calculate shows both again.
+TEST_F(PreviewTest, TheTimeEstimateGoesWithItsToolpath) {
+  const struct Row {
+    const char* what;
+    std::function<void()> takePath;
+  } rows[] = {
+      {"a Calculate refused",
+       [&] {
+         Get<QLineEdit>("txtFeedPlane")->setText("-50");
+         dialogs_.messages.clear();
+         Click("sbtNcCalc");
+         EXPECT_EQ(dialogs_.messages.size(), 1u) << "the feed plane below the relief is refused";
+         Get<QLineEdit>("txtFeedPlane")->setText("2");
+       }},
+      {"a new \"Z no cut\" pick",
+       [&] {
+         Get<QCheckBox>("chkCutColor")->setChecked(true);
+         Click("btnZNC");
+         main_->LocalCad().AddObject(app::kZNoCutPointId,
+                                     std::make_unique<cad::TPunto2D>(app::kZNoCutPointId, cad::Point2D(10, 10)));
+         main_->LocalPrgEndOperation();
+         EXPECT_TRUE(main_->ZNoCutOn());
+       }},
+      {"a changed cutting value", [&] { Get<QLineEdit>("txtIncXY")->setText("1.5"); }},
+      {"Rewind on the listing page",
+       [&] {
+         Click("sbtNextB6");
+         Click("sbtIsoRev");
+       }},
+  };
+  app::TfrmMain& w = Start();
+  OpenAndWalkToCutting(dir_.File("estimate"));
+  const scene3d::TGLHUDText& text = w.Scene().Text();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Click("sbtNcCalc");
+    ASSERT_TRUE(text.Visible()) << "Calculate shows the estimate";
+    ASSERT_FALSE(w.ToolpathNodes().empty());
+    row.takePath();
+    EXPECT_TRUE(w.ToolpathNodes().empty());
+    EXPECT_FALSE(text.Visible()) << "the estimate stays without its toolpath";
+  }
+}
+
 TEST_F(PreviewTest, TheTimeEstimateKeepsATranslationsTildeAndAccents) {
   dir_.Write("language/english.lng", "[String]\n754=Dur\xC3\xA9" "e d'usinage ~ \n");
   app::TfrmMain& w = Start();
@@ -436,18 +484,8 @@ TEST_F(PreviewTest, SimulatedProgramOverTheRelief) {
   ASSERT_EQ(Page(), app::kPageListing);
   ASSERT_TRUE(w.Mode3D());
   ASSERT_EQ(Get<QSlider>("TrackBar1")->value(), 10);
-  Get<QAction>("mnuShowTool")->trigger();
-  Click("sbtIsoRev");
-  EXPECT_TRUE(w.ToolpathNodes().empty()) << "Rewind clears the drawn toolpath";
-  Click("sbtIsoPlay");
-  const std::vector<app::ToolpathNode> path = w.ToolpathNodes();
-  ASSERT_GT(path.size(), 50u);
-  EXPECT_TRUE(std::any_of(path.begin(), path.end(), [](const app::ToolpathNode& n) { return n.rapid; }));
-  EXPECT_TRUE(std::any_of(path.begin(), path.end(), [](const app::ToolpathNode& n) { return !n.rapid; }));
-  EXPECT_TRUE(w.Scene().ToolShown());
-
   // The frame read back: the relief's white-to-blue crossed by cyan feed moves and yellow rapids, and
-  // the time estimate in yellow in its box.
+  // Calculate's time estimate in yellow in its box.
   scene3d::TGLStageViewer& viewer = w.Viewer3D();
   const scene3d::TGLHUDText& text = w.Scene().Text();
   ASSERT_TRUE(text.Visible()) << "no click in the view yet";
@@ -486,6 +524,17 @@ TEST_F(PreviewTest, SimulatedProgramOverTheRelief) {
   EXPECT_GT(top.relief, 2000) << "the relief between the passes";
   EXPECT_GT(top.textYellow, 30) << "the estimate is yellow";
   EXPECT_LT(top.textOther * 4, top.textYellow) << "the estimate is yellow";
+  Get<QAction>("mnuShowTool")->trigger();
+  Click("sbtIsoRev");
+  EXPECT_TRUE(w.ToolpathNodes().empty()) << "Rewind clears the drawn toolpath";
+  EXPECT_FALSE(text.Visible()) << "the time estimate goes with Calculate's toolpath";
+  Click("sbtIsoPlay");
+  const std::vector<app::ToolpathNode> path = w.ToolpathNodes();
+  ASSERT_GT(path.size(), 50u);
+  EXPECT_TRUE(std::any_of(path.begin(), path.end(), [](const app::ToolpathNode& n) { return n.rapid; }));
+  EXPECT_TRUE(std::any_of(path.begin(), path.end(), [](const app::ToolpathNode& n) { return !n.rapid; }));
+  EXPECT_TRUE(w.Scene().ToolShown());
+
   // The rapids run mostly up and down: from the diagonal.
   Click("sbtIsoView");
   EXPECT_GT(count().rapid, 20) << "the rapids";

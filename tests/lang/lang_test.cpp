@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "platform/texts.h"
+#include "named_pipe.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -270,25 +271,55 @@ TEST_F(LangTest, SubstitutionOfTextsNamingEachOtherIsBounded) {
   EXPECT_EQ(lang::LangFormatOr("9", "Cannot open %1.", {path}), "Cannot open " + path + ".");
 }
 
-TEST_F(LangTest, MissingFileBoxOncePerCall) {
-  Open("nowhere");
+// A language file that cannot be used is told once per opening, with its reason: the windows that
+// translate after the first (the tool window at start-up, the dialogs when shown) tell nothing more,
+// and keep their stored texts, widened where these are cut as a translation's would be.
+TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
   platform::Form main("frmMain");
+  main.resize(400, 100);
   platform::Form tool("frmTool");
   auto* button = main.Add(new QPushButton("Stored", &main), "btnA");
+  auto* label = main.Add(new QLabel("A stored text wider than its box", &main), "lblWide");
+  const fs::path folder = dir_ / "language" / "folder.lng";
+  fs::create_directories(folder);
+  const fs::path pipe = dir_ / "language" / "pipe.lng";
+  const bool piped = testing_support::MakeNamedPipe(pipe.string());
+  const auto noRegularFile = [](const fs::path& path) {
+    return "Cannot open \"" + path.string() + "\": it is no regular file (a named pipe, a device or a folder).";
+  };
+  const struct {
+    const char* name;
+    std::string told;
+  } rows[] = {
+      {"nowhere", "Language file not found!\r\n" + (dir_ / "language" / "nowhere.lng").string()},
+      {"folder", noRegularFile(folder)},
+      {"pipe", piped ? noRegularFile(pipe) : ""},
+  };
+  for (const auto& row : rows) {
+    if (row.told.empty()) continue;  // no named pipes here
+    SCOPED_TRACE(row.name);
+    dialogs.messages.clear();
+    label->setGeometry(0, 40, 20, 20);
+    Open(row.name);
+    EXPECT_EQ(language.LangIni, nullptr);
+    lang::TranslateForms({&main, &tool});
+    lang::TranslateForms({&tool});
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+    EXPECT_EQ(dialogs.messages[0].text, row.told);
+    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].buttons, platform::Buttons::Ok);
+    EXPECT_EQ(button->text(), "Stored") << "nothing is translated";
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "the stored text is not cut";
+  }
 
-  lang::TranslateForms({&main, &tool});
-  ASSERT_EQ(dialogs.messages.size(), 1u) << "one box for the whole call, not one per window";
-  EXPECT_EQ(dialogs.messages[0].text, "Language file not found!\r\n" + language.LangFilePath);
-  EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
-  EXPECT_EQ(dialogs.messages[0].buttons, platform::Buttons::Ok);
-  EXPECT_EQ(button->text(), "Stored") << "nothing is translated";
-
-  // Start-up translates the main window, then the tool window translates itself: two boxes.
-  lang::TranslateForms({&main});
-  lang::TranslateForms({&tool});
-  EXPECT_EQ(dialogs.messages.size(), 3u);
+  // Asked for again, the file is told again, once; no window, no box.
+  dialogs.messages.clear();
+  Open("nowhere");
   lang::TranslateForms({});
-  EXPECT_EQ(dialogs.messages.size(), 3u) << "no window, no box";
+  EXPECT_TRUE(dialogs.messages.empty());
+  lang::TranslateForms({&tool});
+  lang::TranslateForms({&main});
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(LangTest, TranslatesByComponentName) {

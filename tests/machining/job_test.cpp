@@ -40,6 +40,7 @@ TEST(Job, TheNextJobKeepsTheUsersDefaultsAndNothingOfThePicture) {
   job.zNoCutHeight = -1.5f;
   job.zNoCutTolerance = 0.3f;
   job.timeShown = true;
+  job.timeText = " 0h, 01m, 05s";
   job.documentFile = job.savedDocument = "/jobs/rose.qvx";
   job.MarkSaved(42);
 
@@ -58,6 +59,7 @@ TEST(Job, TheNextJobKeepsTheUsersDefaultsAndNothingOfThePicture) {
   EXPECT_FALSE(job.zNoCutOn);
   EXPECT_EQ(job.zNoCutHeight, kZNoCutNone);
   EXPECT_FALSE(job.timeShown);
+  EXPECT_TRUE(job.timeText.empty()) << "the last job's time is never the next one's";
   EXPECT_TRUE(job.documentFile.empty());
   EXPECT_TRUE(job.savedDocument.empty());
   EXPECT_FALSE(job.savedFingerprint);
