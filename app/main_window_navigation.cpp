@@ -419,9 +419,8 @@ void TfrmMain::cboCurrentLayerChange() {
 void TfrmMain::mnuHelpClick() { ProgramHelpManager().HelpCommand(kHelpContents, 0); }
 
 void TfrmMain::mnuTutorClick() {
-  if (!platform::CurrentDialogs().ShellOpen(tutorialPath_))
-    platform::CurrentDialogs().Message(lang::LangFormatOr("1026", "The tutorial %1 could not be opened.", {tutorialPath_}), "",
-                                       platform::MessageKind::Warning, platform::Buttons::Ok);
+  // Where no viewer takes it, the opener says so only when it ends: the window goes on meanwhile.
+  platform::ShellOpenOrWarn(tutorialPath_, lang::LangFormatOr("1026", "The tutorial %1 could not be opened.", {tutorialPath_}));
 }
 
 void TfrmMain::mnuAbout1Click() {
@@ -433,7 +432,8 @@ void TfrmMain::mnuAbout1Click() {
 
 void TfrmMain::mnuWebClick() {
   mode_ = 999;
-  platform::CurrentDialogs().ShellOpen(std::string("http://") + kWebSite + "/");
+  const std::string address = std::string("http://") + kWebSite + "/";
+  platform::ShellOpenOrWarn(address, lang::LangFormatOr("1850", "The web page %1 could not be opened.", {address}));
 }
 
 // --- settings tab ---
