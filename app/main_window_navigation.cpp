@@ -220,7 +220,12 @@ void TfrmMain::FinishZNoCutPick() {
   Scene3DRebuildSurface();
 }
 
-void TfrmMain::LocalPrgDescriptionChanged(const std::string& description) { Messaggio(description); }
+void TfrmMain::LocalPrgDescriptionChanged(const std::string& description) {
+  // A state with no text of its own (the picks, an operation resumed after a zoom or pan) leaves
+  // what is true in the status line: a refusal that stands, the command's prompt, the page's text.
+  if (!description.empty()) Messaggio(description);
+  else if (failureText_.empty()) ShowCurrentStatus();
+}
 
 void TfrmMain::LocalPopUpPopup() {
   const bool running = Prg2DOperationRunning();
