@@ -327,8 +327,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void AggFormDaRec(const machining::TDocumentRecord& record);
   // Shows a checked document: its picture, its fields, then the wizard replayed to the cutting page.
   void LoadDocumentFile(const std::string& path, machining::Document document);
-  // Writes the relief as STL after the STL-choice dialog; nothing when it is cancelled.
-  void Scrive_Stl(const std::string& path);
+  // Writes the relief as STL after the STL-choice dialog; nothing (false) when it is cancelled.
+  bool Scrive_Stl(const std::string& path);
   // Whether the drawing holds something a DXF file carries; when it does not, says so.
   bool DxfHasEntity();
   const std::string& DocumentFileName() const { return job_.documentFile; }
