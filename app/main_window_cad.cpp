@@ -141,7 +141,7 @@ void TfrmMain::RunCadMenuEntry(const std::string& entry) {
       picked_.clear();
       Prg2DStartCadOperation(CadOperation::PickObjects);
     }
-    if (e.prompt && commandActive_) SetCommandPrompt(e.prompt());
+    if (e.prompt) SetCommandPrompt(e.prompt());
     // The arc-tangent page's radius only while its two-entity group shows.
     const bool focusable = entry != "mnuArcTangent" || Get<QGroupBox>("grpArcTan")->isVisible();
     if (e.focus && focusable && commandActive_) Get<QLineEdit>(e.focus)->setFocus();
@@ -177,7 +177,8 @@ void TfrmMain::ShowCurrentStatus(bool operationEnding) {
 }
 
 void TfrmMain::SetCommandPrompt(const std::string& prompt) {
-  commandPrompt_ = prompt;
+  // A command whose start failed has ended already: nothing waits.
+  commandPrompt_ = commandActive_ ? prompt : std::string();
   ShowCurrentStatus();
 }
 
