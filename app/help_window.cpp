@@ -298,7 +298,8 @@ void THelpWindow::LinkClicked(const QUrl& url) {
     const std::string fragment = target.fragment().toStdString();
     ShowTopic(target.path().toStdString() + (fragment.empty() ? std::string() : "#" + fragment));
   } else {
-    platform::CurrentDialogs().ShellOpen(url.toString().toStdString());
+    const std::string link = url.toString().toStdString();
+    platform::ShellOpenOrWarn(link, lang::LangFormatOr("1851", "The link %1 could not be opened.", {link}));
   }
 }
 

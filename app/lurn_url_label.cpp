@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 
+#include "lang/lang.h"
 #include "platform/dialogs.h"
 
 namespace app {
@@ -112,7 +113,10 @@ void TLurnUrlLabel::SetShowUrlHint(bool on) {
     setToolTip(QString());
 }
 
-void TLurnUrlLabel::Click() { platform::CurrentDialogs().ShellOpen(target_.FullUrl()); }
+void TLurnUrlLabel::Click() {
+  const std::string url = target_.FullUrl();
+  platform::ShellOpenOrWarn(url, lang::LangFormatOr("1851", "The link %1 could not be opened.", {url}));
+}
 
 void TLurnUrlLabel::enterEvent(QEnterEvent* event) {
   QLabel::enterEvent(event);

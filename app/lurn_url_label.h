@@ -1,6 +1,7 @@
 // A text label that behaves like a hyperlink: a hand cursor, another colour and an underline while the
 // mouse is over it, its target as hint, and the target opened through the desktop when clicked
-// (platform::CurrentDialogs().ShellOpen, which tests replace). The About window holds two:
+// (platform::CurrentDialogs().ShellOpen, which tests replace; a target nothing opens is said in a
+// warning box). The About window holds two:
 //
 //   auto* www = Add(new app::TLurnUrlLabel(this), "nol_LurnUrlLblwww");
 //   www->setText("www.velkora.example");

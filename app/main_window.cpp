@@ -606,6 +606,9 @@ void TfrmMain::BuildCommandPages() {
     r.y += kRow;
     r.Field("lblScaleX", "Scale factor", "txtScaleX")->setText(QStringLiteral("1"));
     r.Field("lblScaleY", "Scale Y", "txtScaleY")->setText(QStringLiteral("1"));
+    // Uniform is ticked: Y follows X unseen.
+    Get<QWidget>("lblScaleY")->hide();
+    Get<QWidget>("txtScaleY")->hide();
     r.CopyMove("rbtScaleCopy", "rbtScaleMove", "txtScaleRepeat");
     r.Button("SpeedButton3", "Done", kLabelX, 90);
     r.Close("sbtCloseScale", true);
@@ -743,7 +746,10 @@ void TfrmMain::BuildCommandPages() {
     r.y += kRow;
     auto* group = r.Put(new QGroupBox(QStringLiteral("Arc"), r.page), "grpArcTan", kLabelX, r.y, kPageInner - 12, 78);
     PageRows g{this, group, 20};
-    g.Field("lblArcTanRadius", "Radius", "txtArcTanRadius")->setGeometry(kFieldX - 10, 20, kFieldW, kRowHeight);
+    QLineEdit* radius = g.Field("lblArcTanRadius", "Radius", "txtArcTanRadius");
+    radius->setGeometry(kFieldX - 10, 20, kFieldW, kRowHeight);
+    // The radius the arcs are drawn with shows from the start.
+    radius->setText(QStringLiteral("1"));
     g.Check("chkArcTanTrim", "Trim");
     r.y += 84;
     r.Button("SpeedButton20", "Close", kLabelX, 90);

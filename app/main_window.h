@@ -331,8 +331,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void AggFormDaRec(const machining::TDocumentRecord& record);
   // Shows a checked document: its picture, its fields, then the wizard replayed to the cutting page.
   void LoadDocumentFile(const std::string& path, machining::Document document);
-  // Writes the relief as STL after the STL-choice dialog; nothing when it is cancelled.
-  void Scrive_Stl(const std::string& path);
+  // Writes the relief as STL after the STL-choice dialog; nothing (false) when it is cancelled.
+  bool Scrive_Stl(const std::string& path);
   // Whether the drawing holds something a DXF file carries; when it does not, says so.
   bool DxfHasEntity();
   const std::string& DocumentFileName() const { return job_.documentFile; }
@@ -442,15 +442,20 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // the running state's own text (or the page's) takes its place.
   // `operationEnding`: called from the end of the running operation, whose prompt no longer holds.
   void ClearFailureText(bool operationEnding = false);
-  // What is true now: the running state's prompt, else the shown page's status text, else nothing.
+  // What is true now: the running state's prompt, else the running command's, else the shown page's
+  // status text, else nothing.
   void ShowCurrentStatus(bool operationEnding = false);
+  // The prompt of the running command while its operation waits for a click; shown at once. The
+  // command's end takes it back.
+  void SetCommandPrompt(const std::string& prompt);
   // The touching circle ("1 entity + center point") is chosen on the tangent arc page.
   bool TouchingCircleChosen();
   static bool IsTransformPage(int page);
   // A transform page whose Done acts on the objects picked meanwhile.
   static bool PicksForDone(int page);
-  // The status line asks for the object of Line Perpend. and the touching circle.
-  void ShowPickPrompt();
+  // The tangent arc page's choice: the one ticked starts its pick (none ticked: "2 entities").
+  void MyArcTangentClick();
+  void StartArcTangentChoice();
   void StopCommandPick();
   bool CommandActive() const { return commandActive_; }
   int CommandPage() const { return commandPage_; }
@@ -917,6 +922,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   std::vector<int> pageSet_;
   bool commandActive_ = false;
   std::string failureText_;         // the failure shown in the status line; empty when none
+  std::string commandPrompt_;       // what the running command waits for; empty when nothing
   bool failedThisOperation_ = false;  // the running operation reported a failure
   bool startingOperation_ = false;
   int commandPage_ = kNoCommandPage;

@@ -27,6 +27,20 @@ namespace app {
 
 namespace {
 
+// What the commands wait for, while their picks (which have no text of their own) run.
+std::string TangentLinePrompt() { return lang::LangStringOr("1852", "Tangent line: pick each arc or circle near where it touches"); }
+std::string ScalePrompt() { return lang::LangStringOr("1853", "Scale about the origin (0, 0): pick entities, then Done"); }
+std::string TangentArcPrompt() { return lang::LangStringOr("1854", "Tangent arc: pick the two entities it touches"); }
+std::string TrimPrompt() { return lang::LangStringOr("1855", "Trim: pick two entities, each on the side to keep"); }
+std::string BreakPrompt() { return lang::LangStringOr("1856", "Break: pick two entities to split where they cross"); }
+std::string ExtendPrompt() { return lang::LangStringOr("1857", "Extend: pick the entity to lengthen, then the one to reach"); }
+std::string MoveNodePrompt() { return lang::LangStringOr("1858", "Control points: pick an entity, drag its points, then Enter"); }
+std::string RotatePrompt() { return lang::LangStringOr("1859", "Rotate about the origin (0, 0): pick entities, then Done"); }
+std::string OffsetPrompt() { return lang::LangStringOr("1860", "Offset: pick a line, an arc or a circle, then Done"); }
+std::string ChangeLayerPrompt() { return lang::LangStringOr("1861", "Change Layer: pick entities to move to the current layer"); }
+std::string DeletePrompt() { return lang::LangStringOr("1862", "Delete: pick the entities to delete"); }
+std::string PickLineOrArcPrompt() { return cad::FootFailureText(cad::TFootFailure::NoLineOrArc); }
+
 // A menu entry: its button, the image of ImageListGlyph and the hint text it gives the button, the
 // page it shows (none: -1) and what it runs.
 struct CadMenuEntry {
@@ -37,6 +51,7 @@ struct CadMenuEntry {
   int page;
   void (TfrmMain::*run)();
   const char* focus;  // the page's edit that takes the focus
+  std::string (*prompt)() = nullptr;  // the status line while its pick waits
 };
 
 // The interaction modes of the commands that test them (the others set theirs in their start).
@@ -50,26 +65,26 @@ const CadMenuEntry kCadMenu[] = {
     {"mnuCircleCtPt", "lsbArc", 33, "200", -1, &TfrmMain::MyCircleCtPtClick, nullptr},
     {"mnuCircleCtDia", "lsbArc", 1, "201", kPageCircleCtDia, nullptr, "txtDiamArco"},
     {"mnuArcCtPtSaEa", "lsbArc", 2, "202", -1, &TfrmMain::MyArcCtPtSaEaClick, nullptr},
-    {"mnuArcTangent", "lsbArc", 32, "247", kPageArcTan, nullptr, "txtArcTanRadius"},
+    {"mnuArcTangent", "lsbArc", 32, "247", kPageArcTan, &TfrmMain::MyArcTangentClick, "txtArcTanRadius"},
     {"mnuArcPolar", "lsbArc", 3, "203", kPageArcPolar, nullptr, "txtDiamArcoPolare"},
     {"mnuFillet", "lsbModify", 6, "206", kPageFillet, &TfrmMain::MyFilletClick, "txtRaccordo"},
-    {"mnuTrim", "lsbModify", 7, "207", -1, &TfrmMain::MyTrimClick, nullptr},
-    {"mnuBreak", "lsbModify", 12, "208", -1, &TfrmMain::MyBreakClick, nullptr},
-    {"mnuExtend", "lsbModify", 8, "209", -1, &TfrmMain::MyExtendClick, nullptr},
-    {"mnuChangeLayer", "lsbModify", 9, "210", -1, &TfrmMain::MyChangeLayerClick, nullptr},
-    {"mnuMoveNode", "lsbModify", 11, "212", -1, &TfrmMain::MyMoveNodeClick, nullptr},
+    {"mnuTrim", "lsbModify", 7, "207", -1, &TfrmMain::MyTrimClick, nullptr, &TrimPrompt},
+    {"mnuBreak", "lsbModify", 12, "208", -1, &TfrmMain::MyBreakClick, nullptr, &BreakPrompt},
+    {"mnuExtend", "lsbModify", 8, "209", -1, &TfrmMain::MyExtendClick, nullptr, &ExtendPrompt},
+    {"mnuChangeLayer", "lsbModify", 9, "210", -1, &TfrmMain::MyChangeLayerClick, nullptr, &ChangeLayerPrompt},
+    {"mnuMoveNode", "lsbModify", 11, "212", -1, &TfrmMain::MyMoveNodeClick, nullptr, &MoveNodePrompt},
     {"mnuTranslate", "lsbXform", 13, "213", kPageTranslate, nullptr, "txtTransDx"},
-    {"mnuRotate", "lsbXform", 14, "214", kPageRotate, nullptr, "txtRotateAngle"},
+    {"mnuRotate", "lsbXform", 14, "214", kPageRotate, nullptr, "txtRotateAngle", &RotatePrompt},
     {"mnuMirror", "lsbXform", 15, "215", kPageMirror, nullptr, nullptr},
-    {"mnuScale", "lsbXform", 16, "216", kPageScale, nullptr, "txtScaleX"},
-    {"mnuOffset", "lsbXform", 17, "217", kPageOffset, &TfrmMain::MyOffsetClick, "txtOffsetDist"},
-    {"mnuDelete", "lsbDelete", 19, nullptr, -1, &TfrmMain::MyDeleteClick, nullptr},
+    {"mnuScale", "lsbXform", 16, "216", kPageScale, nullptr, "txtScaleX", &ScalePrompt},
+    {"mnuOffset", "lsbXform", 17, "217", kPageOffset, &TfrmMain::MyOffsetClick, "txtOffsetDist", &OffsetPrompt},
+    {"mnuDelete", "lsbDelete", 19, nullptr, -1, &TfrmMain::MyDeleteClick, nullptr, &DeletePrompt},
     {"mnuDeleteSmall", "lsbDelete", 26, "222", kPageDelSmall, nullptr, "txtSmallX"},
     {"mnuUndelete", "lsbDelete", 21, "223", -1, &TfrmMain::MyUndeleteClick, nullptr},
     {"mnuLinePolar", "lsbLine", 28, "243", kPageLinePolar, nullptr, "txtLinePolLen"},
-    {"mnuLineTangent2Arc", "lsbLine", 29, "244", -1, &TfrmMain::MyLineTangent2ArcClick, nullptr},
+    {"mnuLineTangent2Arc", "lsbLine", 29, "244", -1, &TfrmMain::MyLineTangent2ArcClick, nullptr, &TangentLinePrompt},
     {"mnuLineTangentAngle", "lsbLine", 30, "245", kPageLineTanAngle, nullptr, "txtLenTanAng"},
-    {"mnuLinePerp", "lsbLine", 31, "246", -1, &TfrmMain::MyLinePerpClick, nullptr},
+    {"mnuLinePerp", "lsbLine", 31, "246", -1, &TfrmMain::MyLinePerpClick, nullptr, &PickLineOrArcPrompt},
     {"mnuPointGrid", "lsbPoint", 38, "248", kPagePointGrid, nullptr, "txtPtGridDx"},
 };
 
@@ -126,6 +141,7 @@ void TfrmMain::RunCadMenuEntry(const std::string& entry) {
       picked_.clear();
       Prg2DStartCadOperation(CadOperation::PickObjects);
     }
+    if (e.prompt) SetCommandPrompt(e.prompt());
     // The arc-tangent page's radius only while its two-entity group shows.
     const bool focusable = entry != "mnuArcTangent" || Get<QGroupBox>("grpArcTan")->isVisible();
     if (e.focus && focusable && commandActive_) Get<QLineEdit>(e.focus)->setFocus();
@@ -151,11 +167,19 @@ void TfrmMain::ClearFailureText(bool operationEnding) {
 
 void TfrmMain::ShowCurrentStatus(bool operationEnding) {
   // An ending operation is still running while its end is announced: its prompt is no longer true.
-  const std::string description =
-      !operationEnding && Prg2DOperationRunning() ? LocalPrg_->Description() : std::string();
+  const bool waiting = !operationEnding && Prg2DOperationRunning();
+  const std::string description = waiting ? LocalPrg_->Description() : std::string();
   if (!description.empty()) Messaggio(description);
-  else if (PageControl1_->isVisible()) ShowPageStatus(ActivePage());
+  else if (waiting && commandActive_ && !commandPrompt_.empty()) Messaggio(commandPrompt_);
+  // Shown by the program, whether or not the window is on the screen yet.
+  else if (!PageControl1_->isHidden()) ShowPageStatus(ActivePage());
   else Messaggio("");
+}
+
+void TfrmMain::SetCommandPrompt(const std::string& prompt) {
+  // A command whose start failed has ended already: nothing waits.
+  commandPrompt_ = commandActive_ ? prompt : std::string();
+  ShowCurrentStatus();
 }
 
 bool TfrmMain::TouchingCircleChosen() { return Get<QRadioButton>("rbtTanTo1")->isChecked(); }
@@ -210,7 +234,7 @@ void TfrmMain::CommandOperationEnded(bool stopped) {
         if (next == CadOperation::ArcTangent1 && !TouchingCircleChosen()) return;
         Prg2DStartCadOperation(next);
         // The next pick asks for its object, unless a failure still stands.
-        if (next == CadOperation::ArcTangent1 && failureText_.empty()) ShowPickPrompt();
+        if (failureText_.empty()) ShowCurrentStatus();
       });
     });
     return;
@@ -256,12 +280,22 @@ void TfrmMain::MyLineTangent2ArcClick() {
 void TfrmMain::MyLinePerpClick() {
   mode_ = 33;
   Prg2DStartCadOperation(CadOperation::LinePerpendicular);
-  ShowPickPrompt();
 }
 
-void TfrmMain::ShowPickPrompt() {
-  // The pick's own description is empty; once the object is picked its point is asked for.
-  if (Prg2DOperationRunning()) Messaggio(cad::FootFailureText(cad::TFootFailure::NoLineOrArc));
+void TfrmMain::MyArcTangentClick() {
+  // The page opens with a choice ticked and its pick waiting: the one last chosen, at first the
+  // two entities its hint names.
+  if (!TouchingCircleChosen()) Get<QRadioButton>("rbtTanTo2")->setChecked(true);
+  StartArcTangentChoice();
+}
+
+void TfrmMain::StartArcTangentChoice() {
+  // Through one entity and a centre, or between two entities with the group's radius.
+  const bool touchingCircle = TouchingCircleChosen();
+  Get<QGroupBox>("grpArcTan")->setVisible(!touchingCircle);
+  Prg2DStartCadOperation(touchingCircle ? CadOperation::ArcTangent1 : CadOperation::ArcTangent2);
+  // Once the object is picked, the touching circle's point state asks for its centre itself.
+  SetCommandPrompt(touchingCircle ? PickLineOrArcPrompt() : TangentArcPrompt());
 }
 
 void TfrmMain::MyDeleteClick() {
@@ -521,22 +555,12 @@ void TfrmMain::ConnectCadHandlers() {
   };
   click("rbtScaleUniform", scaleMode);
   click("rbtScaleXy", scaleMode);
-  // The tangent arc: through one entity and a centre, or between two entities with the group's radius.
-  QRadioButton* tanTo1 = Get<QRadioButton>("rbtTanTo1");
-  QRadioButton* tanTo2 = Get<QRadioButton>("rbtTanTo2");
-  click("rbtTanTo1", [this, tanTo1] {
-    if (!tanTo1->isChecked()) return;
-    Get<QGroupBox>("grpArcTan")->hide();
-    Prg2DStartCadOperation(CadOperation::ArcTangent1);
-    ShowPickPrompt();
-  });
-  click("rbtTanTo2", [this, tanTo2] {
-    if (!tanTo2->isChecked()) return;
-    Get<QGroupBox>("grpArcTan")->show();
-    Prg2DStartCadOperation(CadOperation::ArcTangent2);
-    // The touching circle's prompt goes with it: the two-entity pick has none of its own.
-    ShowCurrentStatus();
-  });
+  for (const char* name : {"rbtTanTo1", "rbtTanTo2"}) {
+    QRadioButton* choice = Get<QRadioButton>(name);
+    click(name, [this, choice] {
+      if (choice->isChecked()) StartArcTangentChoice();
+    });
+  }
   // The program-wide construction values follow their fields.
   QLineEdit* fillet = Get<QLineEdit>("txtRaccordo");
   QLineEdit* tanRadius = Get<QLineEdit>("txtArcTanRadius");

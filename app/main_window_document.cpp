@@ -390,23 +390,24 @@ void TfrmMain::ReplayWizard() {
 
 void TfrmMain::sbtSaveClick() {
   if (Cad2DObjectCount() == 0) return;
-  // A refusal (no file type, nothing a DXF file can carry, a job that cannot be saved) ends the save:
-  // the status line then shows again what it showed before, not the dialog's prompt.
-  struct RestoreOnRefusal {
+  // A save that writes nothing (a refusal: no file type, nothing a DXF file can carry, a job that
+  // cannot be saved; a write that fails; the STL choice cancelled) ends with what is true then, the
+  // page's status text, not the dialog's prompt; one that writes ends with the status line cleared.
+  // A cancelled dialog leaves its prompt.
+  struct StatusAfterSave {
     TfrmMain& window;
-    const std::string before;
-    bool refused = false;
-    ~RestoreOnRefusal() {
-      if (refused) window.Messaggio(before);
+    bool wroteNothing = false;
+    ~StatusAfterSave() {
+      if (wroteNothing) window.ShowCurrentStatus();
     }
-  } status{*this, StatusText()};
+  } status{*this};
   Messaggio(lang::LangString("402"));
   const std::string proposed = ProposedSaveName();
   int type = 0;
   std::optional<machining::TDocumentRecord> record;
   const platform::FileChoice choice =
       ChooseFileToWrite({"", proposed, SaveFilter(), 1}, [&](const platform::FileChoice& chosen) -> std::string {
-        status.refused = true;
+        status.wroteNothing = true;
         type = chosen.filterIndex;
         if (type < kSaveDocument || type > kSaveDxf) throw platform::Exception(lang::LangStringOr("1018", "Choose a file type to save."));
         // The filter's suffix first, so the question over an existing file is asked of the file really written.
@@ -416,7 +417,7 @@ void TfrmMain::sbtSaveClick() {
         record.reset();
         if (type == kSaveDocument) record = RecordToSave();
         if (type == kSaveDxf && !DxfHasEntity()) return {};
-        status.refused = false;
+        status.wroteNothing = false;
         return path;
       });
   const std::string& path = choice.path;
@@ -424,17 +425,19 @@ void TfrmMain::sbtSaveClick() {
   job_.documentFile = path;
   saveFolder_ = std::filesystem::path(path).parent_path().string();
   Messaggio("");
+  status.wroteNothing = true;
   switch (type) {
     case kSaveDocument:
       WriteDocument(path, *record);
       break;
     case kSaveStl:
-      Scrive_Stl(path);
+      if (!Scrive_Stl(path)) return;
       break;
     default:
       WriteDrawingDxf(path);
       break;
   }
+  status.wroteNothing = false;
 }
 
 std::string TfrmMain::PictureFolder() const {
@@ -469,14 +472,15 @@ void TfrmMain::WriteDocument(const std::string& path, const machining::TDocument
   job_.MarkSaved(machining::JobFingerprint(job_.workBitmap.get(), machining::DocumentRecordBytes(record)));
 }
 
-void TfrmMain::Scrive_Stl(const std::string& path) {
+bool TfrmMain::Scrive_Stl(const std::string& path) {
   if (!stl_) throw platform::Exception(lang::LangStringOr("1020", "The STL output dialog is missing."));
-  if (!stl_->Choose(path)) return;
+  if (!stl_->Choose(path)) return false;
   // A relief made stale since it was built is built again first, so the file shows the picture as it is.
   BuildReliefIfStale();
   WaitCursor wait;
   StatusProgressBar progress(ProgressBar1_);
   machining::WriteStlFile(path, job_.relief, stl_->Solid(), progress.Callback());
+  return true;
 }
 
 bool TfrmMain::DxfHasEntity() {

@@ -220,7 +220,12 @@ void TfrmMain::FinishZNoCutPick() {
   Scene3DRebuildSurface();
 }
 
-void TfrmMain::LocalPrgDescriptionChanged(const std::string& description) { Messaggio(description); }
+void TfrmMain::LocalPrgDescriptionChanged(const std::string& description) {
+  // A state with no text of its own (the picks, an operation resumed after a zoom or pan) leaves
+  // what is true in the status line: a refusal that stands, the command's prompt, the page's text.
+  if (!description.empty()) Messaggio(description);
+  else if (failureText_.empty()) ShowCurrentStatus();
+}
 
 void TfrmMain::LocalPopUpPopup() {
   const bool running = Prg2DOperationRunning();
@@ -423,9 +428,8 @@ void TfrmMain::cboCurrentLayerChange() {
 void TfrmMain::mnuHelpClick() { ProgramHelpManager().HelpCommand(kHelpContents, 0); }
 
 void TfrmMain::mnuTutorClick() {
-  if (!platform::CurrentDialogs().ShellOpen(tutorialPath_))
-    platform::CurrentDialogs().Message(lang::LangFormatOr("1026", "The tutorial %1 could not be opened.", {tutorialPath_}), "",
-                                       platform::MessageKind::Warning, platform::Buttons::Ok);
+  // Where no viewer takes it, the opener says so only when it ends: the window goes on meanwhile.
+  platform::ShellOpenOrWarn(tutorialPath_, lang::LangFormatOr("1026", "The tutorial %1 could not be opened.", {tutorialPath_}));
 }
 
 void TfrmMain::mnuAbout1Click() {
@@ -437,7 +441,8 @@ void TfrmMain::mnuAbout1Click() {
 
 void TfrmMain::mnuWebClick() {
   mode_ = 999;
-  platform::CurrentDialogs().ShellOpen(std::string("http://") + kWebSite + "/");
+  const std::string address = std::string("http://") + kWebSite + "/";
+  platform::ShellOpenOrWarn(address, lang::LangFormatOr("1850", "The web page %1 could not be opened.", {address}));
 }
 
 // --- settings tab ---

@@ -40,6 +40,7 @@ void TfrmMain::VisPagine(const std::vector<int>& pages) {
   if (first != kPageRestoreSet) {
     commandActive_ = false;
     commandPage_ = kNoCommandPage;
+    commandPrompt_.clear();
   }
   if (first == kPageHideAll) {
     PageControl1_->hide();
@@ -85,11 +86,13 @@ void TfrmMain::BeginCommand(int page) {
   commandReturnPage_ = PageControl1_->isVisible() ? ActivePage() : -1;
   commandActive_ = true;
   commandPage_ = page;
+  commandPrompt_.clear();
   if (page != kNoCommandPage) VisPagina(page);
 }
 
 void TfrmMain::EndCommand() {
   commandActive_ = false;
+  commandPrompt_.clear();
   ClearFailureText();
   commandPage_ = kNoCommandPage;
   VisPagine({kPageRestoreSet});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "platform/numbers.h"
 #include "platform/texts.h"
@@ -21,7 +22,9 @@ class SilentDialogs : public Dialogs {
   std::string InputBox(const std::string&, const std::string&, const std::string& defaultValue) override {
     return defaultValue;
   }
-  bool ShellOpen(const std::string&) override { return false; }
+  void ShellOpen(const std::string&, ShellDone done) override {
+    if (done) done(false);
+  }
   int SendMail(const MailMessage&) override { return kMapiNotSupported; }
   uint64_t TickCount() override { return 0; }
 };
@@ -142,6 +145,12 @@ void ShowMessage(const std::string& text) {
   CurrentDialogs().Message(text, "", MessageKind::Information, Buttons::Ok);
 }
 
+void ShellOpenOrWarn(const std::string& target, const std::string& failure) {
+  CurrentDialogs().ShellOpen(target, [failure](bool opened) {
+    if (!opened) CurrentDialogs().Message(failure, "", MessageKind::Warning, Buttons::Ok);
+  });
+}
+
 Answer AskQuestion(const std::string& text, const std::string& caption, Buttons buttons) {
   return CurrentDialogs().Message(text, caption, MessageKind::Confirmation, buttons);
 }
@@ -195,9 +204,22 @@ bool RecordingDialogs::ColorDialog(const std::string& caption, uint32_t& colour)
   return true;
 }
 
-bool RecordingDialogs::ShellOpen(const std::string& target) {
+void RecordingDialogs::ShellOpen(const std::string& target, ShellDone done) {
   opened.push_back(target);
-  return true;
+  const ShellOutcome outcome = shellOutcomes.empty() ? ShellOutcome::Opens : TakeFront(shellOutcomes);
+  if (outcome == ShellOutcome::FailsLater) {
+    pendingShellOpens_.push_back(std::move(done));
+  } else if (done) {
+    done(outcome == ShellOutcome::Opens);
+  }
+}
+
+size_t RecordingDialogs::FinishShellOpens() {
+  // Taken out first: an answer may open something again.
+  std::vector<ShellDone> pending = std::exchange(pendingShellOpens_, {});
+  for (ShellDone& done : pending)
+    if (done) done(false);
+  return pending.size();
 }
 
 std::string RecordingDialogs::InputBox(const std::string& caption, const std::string& prompt,

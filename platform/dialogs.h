@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,11 @@ class Dialogs {
   // The colour dialog, opened at `colour` (a TColor, 0x00BBGGRR); true when the user chose one, which
   // is then in `colour`. Cancelled unless an implementation shows it.
   virtual bool ColorDialog(const std::string& caption, uint32_t& colour);
-  // Opens a document or web address in its application; false when nothing could open it.
-  virtual bool ShellOpen(const std::string& target) = 0;
+  // Opens a document or web address in its application. The opener runs on its own and the window
+  // goes on meanwhile: `done`, when given, hears on the GUI thread whether it opened the target
+  // (false: nothing could start it, or it ended with an error), at once or later.
+  using ShellDone = std::function<void(bool opened)>;
+  virtual void ShellOpen(const std::string& target, ShellDone done = {}) = 0;
   // Hands a message to the user's mail program, which shows it for editing before it goes; returns a
   // MapiResult (kMapiSuccess, kMapiUserAbort when the user cancelled, ...).
   virtual int SendMail(const MailMessage& message) = 0;
@@ -89,6 +93,9 @@ std::string MessageCaption(const std::string& caption, MessageKind kind, Buttons
 
 // Shorthands used throughout the program.
 void ShowMessage(const std::string& text);
+// Opens `target` (ShellOpen); should nothing open it, `failure` shows in a warning box once the opener
+// has answered.
+void ShellOpenOrWarn(const std::string& target, const std::string& failure);
 Answer AskQuestion(const std::string& text, const std::string& caption, Buttons buttons = Buttons::YesNo);
 
 // Installs `dialogs` for the lifetime of the object and restores the previous one after.
@@ -123,6 +130,10 @@ class RecordingDialogs : public Dialogs {
   std::vector<std::string> colorCaptions;  // the colour dialogs shown
   std::vector<uint32_t> colors;            // taken from the front by ColorDialog (cancelled when empty)
   std::vector<std::string> opened;         // ShellOpen targets
+  // How each ShellOpen ends, taken from the front (Opens when empty). FailsLater keeps the opener's
+  // answer until FinishShellOpens, as a real opener answers while the event loop goes on.
+  enum class ShellOutcome { Opens, Fails, FailsLater };
+  std::vector<ShellOutcome> shellOutcomes;
   std::vector<MailMessage> mails;          // SendMail messages
   std::vector<int> mailResults;            // taken from the front by SendMail (kMapiSuccess when empty)
   uint64_t now = 0;
@@ -137,9 +148,14 @@ class RecordingDialogs : public Dialogs {
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& defaultValue) override;
   bool ColorDialog(const std::string& caption, uint32_t& colour) override;
-  bool ShellOpen(const std::string& target) override;
+  void ShellOpen(const std::string& target, ShellDone done = {}) override;
+  // Gives the openers held by FailsLater their failure; how many there were.
+  size_t FinishShellOpens();
   int SendMail(const MailMessage& message) override;
   uint64_t TickCount() override { return now; }
+
+ private:
+  std::vector<ShellDone> pendingShellOpens_;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -11,8 +10,10 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/texts.h"
 #include "platform/canvas.h"
@@ -85,7 +86,7 @@ Answer AnswerOf(int pressed, Buttons buttons) {
 
 }  // namespace
 
-QtDialogs::QtDialogs() { clock_.start(); }
+QtDialogs::QtDialogs(std::string opener) : opener_(std::move(opener)) { clock_.start(); }
 
 Answer QtDialogs::Message(const std::string& text, const std::string& caption, MessageKind kind,
                           Buttons buttons) {
@@ -128,10 +129,46 @@ FileChoice QtDialogs::OpenFile(const FileDialogRequest& request) { return RunFil
 
 FileChoice QtDialogs::SaveFile(const FileDialogRequest& request) { return RunFileDialog(request, true); }
 
-bool QtDialogs::ShellOpen(const std::string& target) {
-  QFileInfo info(Q(target));
-  QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl::fromUserInput(Q(target));
-  return url.isValid() && QDesktopServices::openUrl(url);
+QString ShellOpenArgument(const std::string& target) {
+  if (target.empty()) return {};
+  const QFileInfo info(Q(target));
+  // An absolute path: a name starting with "-" cannot pass for an option.
+  if (info.exists()) return info.absoluteFilePath();
+  const QUrl url = QUrl::fromUserInput(Q(target));
+  return url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
+void QtDialogs::ShellOpen(const std::string& target, ShellDone done) {
+  const QString argument = ShellOpenArgument(target);
+  if (argument.isEmpty()) {
+    if (done) done(false);
+    return;
+  }
+  const QString program = Q(opener_);
+  if (!done) {
+    QProcess::startDetached(program, {argument});
+    return;
+  }
+  // The opener may run as long as the application it starts: its end is heard from the event loop,
+  // which goes on meanwhile. Without a parent it outlives the window that asked, and deletes itself.
+  auto* process = new QProcess;
+  process->setProgram(program);
+  process->setArguments({argument});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  auto answer = std::make_shared<ShellDone>(std::move(done));
+  auto tell = [process, answer](bool opened) {
+    process->deleteLater();
+    // Once: a failed start and a crash are also told as a finish.
+    if (ShellDone told = std::exchange(*answer, {})) told(opened);
+  };
+  QObject::connect(process, &QProcess::finished, process, [tell](int exitCode, QProcess::ExitStatus status) {
+    RunGuarded([&] { tell(status == QProcess::NormalExit && exitCode == 0); });
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [tell](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) RunGuarded([&] { tell(false); });
+  });
+  process->start();
 }
 
 bool QtDialogs::ColorDialog(const std::string& caption, uint32_t& colour) {

@@ -19,7 +19,8 @@ namespace platform {
 
 class QtDialogs : public Dialogs {
  public:
-  QtDialogs();
+  // `opener` is the program handed the document or address (the desktop's xdg-open).
+  explicit QtDialogs(std::string opener = "xdg-open");
 
   // The caption is MessageCaption's: the one rule for every box, from the language file.
   Answer Message(const std::string& text, const std::string& caption, MessageKind kind,
@@ -36,7 +37,10 @@ class QtDialogs : public Dialogs {
                        const std::string& defaultValue) override;
   bool ColorDialog(const std::string& caption, uint32_t& colour) override;
   // A path of an existing file or folder opens in its application; anything else is taken as an address.
-  bool ShellOpen(const std::string& target) override;
+  // The opener runs as a process of its own: `done` hears its exit status once it ends (0: opened),
+  // or false when it cannot start. Without `done` it is left to itself, so it also outlives the
+  // event loop (the rendering log opens at the program's end).
+  void ShellOpen(const std::string& target, ShellDone done = {}) override;
   // The desktop's mail composer through xdg-email, which opens the message, attachment included, for
   // the user to edit and send.
   int SendMail(const MailMessage& message) override;
@@ -44,7 +48,12 @@ class QtDialogs : public Dialogs {
 
  private:
   QElapsedTimer clock_;
+  std::string opener_;
 };
+
+// What the opener is handed for `target`: the absolute path of an existing file or folder, else the
+// address in its encoded form; empty when `target` is neither.
+QString ShellOpenArgument(const std::string& target);
 
 // The arguments of xdg-email for a message. Empty texts are left out (xdg-email refuses them), lines
 // end in LF, and only the recipient's address is passed: a mailto: link carries no display name.

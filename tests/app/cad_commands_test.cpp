@@ -95,7 +95,7 @@ TEST_F(CadCommandsTest, EachMenuEntrySetsItsButtonAndStartsItsOperation) {
   };
   const Row rows[] = {
       {"mnuCircleCtPt", "lsbArc", 33, "h200", {}, 999},
-      {"mnuArcCtPtSaEa", "lsbArc", 2, "h202", {}, 999},      {"mnuArcTangent", "lsbArc", 32, "h247", {}, 999},
+      {"mnuArcCtPtSaEa", "lsbArc", 2, "h202", {}, 999},      {"mnuArcTangent", "lsbArc", 32, "h247", Op::ArcTangent2, 999},
       {"mnuFillet", "lsbModify", 6, "h206", Op::Fillet, 14},
       {"mnuTrim", "lsbModify", 7, "h207", Op::Trim, 15},     {"mnuBreak", "lsbModify", 12, "h208", Op::Break, 16},
       {"mnuExtend", "lsbModify", 8, "h209", Op::Extend, 17},
@@ -314,8 +314,12 @@ TEST_F(CadCommandsTest, PageFieldsSendTheirUserCodesWhileTypingNumbers) {
   EXPECT_EQ(w.Count("code 6"), 0);
   QTest::keyClicks(dx, "2");
   EXPECT_EQ(w.Count("code 6"), 1);
-  // Uniform scale: Y follows X and hides; XY shows it with its own label text.
+  // Uniform scale: Y follows X and hides, from the page's first showing on; XY shows it with its own
+  // label text.
   Get<QAction>("mnuScale")->trigger();
+  EXPECT_TRUE(Get<QRadioButton>("rbtScaleUniform")->isChecked());
+  EXPECT_FALSE(Get<QLineEdit>("txtScaleY")->isVisible());
+  EXPECT_FALSE(Get<QLabel>("lblScaleY")->isVisible());
   Get<QLineEdit>("txtScaleX")->setText("3");
   EXPECT_EQ(Get<QLineEdit>("txtScaleY")->text(), "3");
   Click("rbtScaleXy");
@@ -782,17 +786,23 @@ TEST_F(CadCommandsTest, PerpendicularLineAndTouchingCircleFromAPickAndAPoint) {
   }
 }
 
-// Over the wizard's page, the status line after every step of the two constructions shows what is
-// true then: the prompt where the command goes on (the touching circle draws one after another), a
-// refusal until the next point that works, the page's own text once the command has ended.
-TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
+// Over the wizard's page, the status line after every step of a command that waits for clicks shows
+// what is true then: what the command waits for (the touching circle draws one after another, a
+// transform page picks until Done), a refusal until the next point that works, the prompt again after
+// a pan within the command, the page's own text once the command has ended.
+TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   struct Step {
     const char* what;
     std::function<void()> act;
     std::string status;  // the status line after the step
     bool busy;           // something waits for a click
-    int objects;         // in the drawing (the picture is one)
+    int made = 0;        // objects added (or removed) since the command started
   };
+  // The prompts' numbers read from the language file, so that a wrong one shows.
+  std::string language = testing_support::kLanguage;
+  for (int number = 1852; number <= 1862; ++number) language += std::to_string(number) + "=wait " + std::to_string(number) + "\n";
+  dir_.Write("language/english.lng", language);
+  auto waits = [](int number) { return "wait " + std::to_string(number); };
   const std::string pick = cad::FootFailureText(cad::TFootFailure::NoLineOrArc);
   const std::string onIt = cad::FootFailureText(cad::TFootFailure::OnTheObject);
   const std::string linePoint = cad::PointPromptText(cad::TPointConstruction::PerpendicularLine);
@@ -809,35 +819,85 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
   };
   auto click = [this](double x, double y) { return [this, x, y] { ClickDrawing({{x, y}}); }; };
   auto esc = [this] { main_->FormKeyPress(Qt::Key_Escape); };
+  auto entry = [this](const char* name) { return [this, name] { Get<QAction>(name)->trigger(); }; };
+  auto button = [this](const char* name) { return [this, name] { Click(name); }; };
+  auto ticked = [this](const char* name) { return Get<QRadioButton>(name)->isChecked(); };
+  // The drawing: the line (0, 0)-(100, 0), a line upright at x = 120, circles of radius 5 about
+  // (20, -30) and (80, -30).
   const struct {
     const char* what;
     std::vector<Step> steps;
   } rows[] = {
       {"Line Perpend.",
-       {{"started", [this] { Get<QAction>("mnuLinePerp")->trigger(); }, pick, true, 2},
-        {"the line picked", click(20, 0), linePoint, true, 2},
-        {"a click a pixel off the line", [&] { besideTheLine(30); }, onIt, true, 2},
-        {"a point that works", click(30, 15), wizard, false, 3}}},
+       {{"started", entry("mnuLinePerp"), pick, true},
+        {"the line picked", click(20, 0), linePoint, true},
+        {"a click a pixel off the line", [&] { besideTheLine(30); }, onIt, true},
+        {"a point that works", click(30, 15), wizard, false, 1}}},
       {"the touching circle, one after another, then Esc",
-       {{"started", [this] { StartTouchingCircle(); }, pick, true, 2},
-        {"the line picked", click(20, 0), circleCentre, true, 2},
-        {"a click a pixel off the line", [&] { besideTheLine(40); }, onIt, true, 2},
-        {"the first circle", click(30, 15), pick, true, 3},
-        {"the line picked again", click(60, 0), circleCentre, true, 3},
-        {"the second circle", click(70, -10), pick, true, 4},
-        {"Esc", esc, wizard, false, 4}}},
-      {"the touching circle, then two entities",
-       {{"started", [this] { StartTouchingCircle(); }, pick, true, 2},
-        {"the line picked", click(20, 0), circleCentre, true, 2},
-        {"two entities chosen", [this] { Click("rbtTanTo2"); }, arcPage, true, 2},
+       {{"started", [this] { StartTouchingCircle(); }, pick, true},
+        {"the line picked", click(20, 0), circleCentre, true},
+        {"a click a pixel off the line", [&] { besideTheLine(40); }, onIt, true},
+        {"the first circle", click(30, 15), pick, true, 1},
+        {"the line picked again", click(60, 0), circleCentre, true, 1},
+        {"the second circle", click(70, -10), pick, true, 2},
         {"Esc", esc, wizard, false, 2}}},
+      {"the tangent arc page as it opens: two entities, then one entity and a centre",
+       {{"opened", entry("mnuArcTangent"), waits(1854), true},
+        {"the line picked", click(20, 0), waits(1854), true},
+        {"the upright line picked", click(120, 20), arcPage, false, 1},
+        {"one entity + center point", button("rbtTanTo1"), pick, true, 1},
+        {"two entities again", button("rbtTanTo2"), waits(1854), true, 1},
+        {"closed", button("SpeedButton20"), wizard, false, 1}}},
+      {"the tangent arc page opened again after the touching circle",
+       {{"the touching circle", [this] { StartTouchingCircle(); }, pick, true},
+        {"the line picked", click(20, 0), circleCentre, true},
+        {"closed", button("SpeedButton20"), wizard, false},
+        {"opened again", entry("mnuArcTangent"), pick, true},
+        {"the line picked", click(20, 0), circleCentre, true},
+        {"Esc", esc, wizard, false}}},
+      {"Line Tangent 2 Arcs, with a pan between its picks",
+       {{"started", entry("mnuLineTangent2Arc"), waits(1852), true},
+        {"the first circle picked", click(20, -25), waits(1852), true},
+        {"a pan", button("sbtPan"), waits(1852), true},
+        {"the pan done", entry("mnuDone"), waits(1852), true},
+        {"the second circle picked", click(80, -25), wizard, false, 1}}},
+      {"the Scale page",
+       {{"started", entry("mnuScale"), waits(1853), true},
+        {"the line picked", click(20, 0), waits(1853), true},
+        {"Done", button("SpeedButton3"), wizard, false}}},
+      {"the Rotate page", {{"started", entry("mnuRotate"), waits(1859), true}, {"Esc", esc, wizard, false}}},
+      {"Trim",
+       {{"started", entry("mnuTrim"), waits(1855), true},
+        {"the line picked", click(20, 0), waits(1855), true},
+        {"the upright line picked", click(120, 20), wizard, false}}},
+      {"Break", {{"started", entry("mnuBreak"), waits(1856), true}, {"Esc", esc, wizard, false}}},
+      {"Extend",
+       {{"started", entry("mnuExtend"), waits(1857), true},
+        {"Cancel", entry("btnCancel"), wizard, false}}},
+      {"Move Ctrl Pt",
+       {{"started", entry("mnuMoveNode"), waits(1858), true},
+        {"the line picked", click(20, 0), waits(1858), true},
+        {"Esc", esc, wizard, false}}},
+      {"Offset", {{"started", entry("mnuOffset"), waits(1860), true}, {"Esc", esc, wizard, false}}},
+      {"Change Layer",
+       {{"started", entry("mnuChangeLayer"), waits(1861), true},
+        {"the line picked", click(20, 0), waits(1861), true},
+        {"Esc", esc, wizard, false}}},
+      {"Delete",
+       {{"started", entry("mnuDelete"), waits(1862), true},
+        {"a circle picked", click(80, -25), waits(1862), true, -1},
+        {"Esc", esc, wizard, false, -1}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
     Open(picture_);
     AddLine(0, 0, 100, 0);
+    AddLine(120, -20, 120, 40);
+    for (const double x : {20.0, 80.0})
+      Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(x, -30), cad::Point2D(x + 5, -30)));
     w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
+    const int objects = Cad().NumObjects();
     ASSERT_EQ(Status(), wizard);
     for (const Step& step : row.steps) {
       SCOPED_TRACE(step.what);
@@ -845,9 +905,21 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
       QCoreApplication::processEvents();
       EXPECT_EQ(Status(), step.status);
       EXPECT_EQ(w.LocalPrg().IsBusy(), step.busy);
-      EXPECT_EQ(Cad().NumObjects(), step.objects);
+      EXPECT_EQ(Cad().NumObjects() - objects, step.made);
     }
   }
+  // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
+  StartShown();
+  Open(picture_);
+  Get<QAction>("mnuArcTangent")->trigger();
+  EXPECT_TRUE(ticked("rbtTanTo2"));
+  EXPECT_TRUE(Get<QWidget>("grpArcTan")->isVisible());
+  EXPECT_EQ(Get<QLineEdit>("txtArcTanRadius")->text(), "1") << "the radius its arcs take";
+  Click("rbtTanTo1");
+  Click("SpeedButton20");
+  Get<QAction>("mnuArcTangent")->trigger();
+  EXPECT_TRUE(ticked("rbtTanTo1"));
+  EXPECT_FALSE(Get<QWidget>("grpArcTan")->isVisible());
 }
 
 // An arc or circle scaled unevenly is drawn as an ellipse: the constructions refuse it and pick

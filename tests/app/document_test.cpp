@@ -315,28 +315,51 @@ TEST_F(DocumentTest, DxfSaveWritesTheDrawingAndAFailedOneKeepsTheEarlierFile) {
   EXPECT_EQ(platform::ReadFileBytes(dir_.File("drawing.dxf")), earlier);
 }
 
-// A save the program refuses ends with the status line as it was before the dialog, not with the
-// dialog's prompt; a save that writes clears it.
-TEST_F(DocumentTest, ARefusedSaveGivesTheStatusLineBack) {
+// A save that writes nothing ends with the page's status text, not with the dialog's prompt, also
+// after an earlier save cleared the status line; a save that writes clears it; a cancelled dialog
+// leaves its prompt.
+TEST_F(DocumentTest, ASaveThatWritesNothingShowsThePagesStatusText) {
+  const std::string page = "page 49: cutting";
   const struct {
     const char* what;
-    int filter;
-    bool refused;
+    std::function<void()> save;
+    std::string status;
+    bool said;  // a message box tells why
   } rows[] = {
-      {"a DXF file of the picture alone", 3, true},
-      {"no file type", 5, true},
-      {"a job file", 1, false},
+      {"a DXF file of the picture alone", [this] { Save(dir_.File("job"), 3); }, page, true},
+      {"no file type", [this] { Save(dir_.File("job"), 5); }, page, true},
+      {"a write that fails (a full disk)",
+       [this] {
+         const testing_support::ScopedFileSizeLimit full(16);
+         Save(dir_.File("job"), 1);
+       },
+       page, true},
+      {"the STL choice cancelled",
+       [this] {
+         QTimer::singleShot(0, [this] { stl_->Find<QPushButton>("bntCancel")->click(); });
+         Save(dir_.File("job"), 2);
+       },
+       page, false},
+      {"the dialog cancelled", [this] { Save("", 1); }, "save where?", false},
+      {"a job file", [this] { Save(dir_.File("job"), 1); }, "", false},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    StartFast();
-    OpenAndWalkToCutting(dir_.File("nc"));
-    const std::string before = Status();
-    ASSERT_FALSE(before.empty());
-    dialogs_.messages.clear();
-    Save(dir_.File("job"), row.filter);
-    EXPECT_EQ(dialogs_.messages.empty(), !row.refused) << "a refusal is said";
-    EXPECT_EQ(Status(), row.refused ? before : std::string());
+    for (const bool savedBefore : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (savedBefore ? ", after a save that wrote" : ""));
+      // No file is there from before, so no question asks to replace it.
+      for (const char* name : {"job.qvx", "job.stl", "job.dxf", "earlier.qvx"}) std::filesystem::remove(dir_.File(name));
+      StartFast();
+      OpenAndWalkToCutting(dir_.File("nc"));
+      ASSERT_EQ(Status(), page);
+      if (savedBefore) {
+        Save(dir_.File("earlier"), 1);
+        ASSERT_EQ(Status(), "");
+      }
+      dialogs_.messages.clear();
+      row.save();
+      EXPECT_EQ(dialogs_.messages.empty(), !row.said);
+      EXPECT_EQ(Status(), row.status);
+    }
   }
 }
 

@@ -188,8 +188,13 @@ TEST(HelpWindow, ShowsPagesOfTheHelpFile) {
   EXPECT_EQ(f.Window()->CurrentTopic(), "/tool.html");
   emit f.Window()->Browser()->anchorClicked(QUrl("tool_database.html"));
   EXPECT_EQ(f.Window()->CurrentTopic(), "/tool_database.html");
+  // Where no mail program takes the link, that is said.
+  f.dialogs.shellOutcomes = {platform::RecordingDialogs::ShellOutcome::Fails};
   emit f.Window()->Browser()->anchorClicked(QUrl("mailto:support@velkora.example"));
   EXPECT_EQ(f.dialogs.opened, std::vector<std::string>{"mailto:support@velkora.example"});
+  ASSERT_EQ(f.dialogs.messages.size(), 1u);
+  EXPECT_EQ(f.dialogs.messages[0].text, "The link mailto:support@velkora.example could not be opened.");
+  f.dialogs.messages.clear();
   EXPECT_EQ(f.Window()->CurrentTopic(), "/tool_database.html");
   f.Window()->Browser()->backward();
   EXPECT_EQ(f.Window()->CurrentTopic(), "/tool.html");

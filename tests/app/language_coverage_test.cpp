@@ -795,14 +795,18 @@ TEST_F(LongerLanguageTest, LabelsTakeTheWidthOfTheirTextWhereThereIsRoom) {
 
 }  // namespace
 
-// Every page's status text in the shipped English is read whole in the status line of the window at
-// its first size, as a user meets it when the page is shown.
-TEST_F(ShippedLanguageTest, EveryPageTextFitsTheStatusLineAtTheFirstSize) {
+// Every page's status text and every prompt of a command that waits for a click, in the shipped
+// English, is read whole in the status line of the window at its first size, as a user meets it.
+TEST_F(ShippedLanguageTest, EveryPageTextAndPromptFitsTheStatusLineAtTheFirstSize) {
   main_->show();
   main_->resize(801, 603);
   QApplication::processEvents();
   auto* status = Get<QLabel>("pnlStatus2");
-  const lang::PageMessageTable& texts = lang::ProgramLanguage().PageMessages;
+  const lang::PageMessageTable& pages = lang::ProgramLanguage().PageMessages;
+  std::vector<std::string> texts(pages.begin(), pages.end());
+  for (const char* prompt : {"1550", "1551", "1552", "1650", "1852", "1853", "1854", "1855", "1856", "1857", "1858",
+                             "1859", "1860", "1861", "1862"})
+    texts.push_back(lang::LangString(prompt));
   int shown = 0;
   for (const std::string& text : texts) {
     if (text.empty()) continue;
@@ -810,5 +814,5 @@ TEST_F(ShippedLanguageTest, EveryPageTextFitsTheStatusLineAtTheFirstSize) {
     EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width()) << text;
     ++shown;
   }
-  EXPECT_GT(shown, 20);
+  EXPECT_GT(shown, 35);
 }

@@ -430,9 +430,48 @@ TEST_F(ViewHandlersTest, HelpMenuCommands) {
   ASSERT_EQ(entry.calls.size(), 1u);
   EXPECT_EQ(entry.calls[0].file, dir_.File("hlp/Velkora.chm"));
   EXPECT_EQ(entry.calls[0].command, platform::kHhDisplayToc);
-  Get<QAction>("mnuTutor")->trigger();
-  Get<QAction>("mnuWeb")->trigger();
-  EXPECT_EQ(dialogs_.opened, (std::vector<std::string>{w.TutorialPath(), "http://www.velkora.example/"}));
+  // The tutorial, the web page and the About window's link where nothing opens them (no PDF viewer,
+  // no browser): the opener's failure is said once it comes, at once or while the window goes on.
+  app::TfrmAbout about(&w);
+  language_.LangIni->WriteString("String", "1026", "no tutorial %1");
+  language_.LangIni->WriteString("String", "1850", "no web page %1");
+  language_.LangIni->WriteString("String", "1851", "no link %1");
+  using Outcome = platform::RecordingDialogs::ShellOutcome;
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    std::string target;
+    std::string failure;
+  } commands[] = {
+      {"Tutorial", [&] { Get<QAction>("mnuTutor")->trigger(); }, w.TutorialPath(), "no tutorial " + w.TutorialPath()},
+      {"Web Page", [&] { Get<QAction>("mnuWeb")->trigger(); }, "http://www.velkora.example/",
+       "no web page http://www.velkora.example/"},
+      {"the About window's web link", [&] { about.Find<app::TLurnUrlLabel>("nol_LurnUrlLblwww")->Click(); },
+       "http://www.velkora.example", "no link http://www.velkora.example"},
+  };
+  for (const auto& command : commands) {
+    for (const Outcome outcome : {Outcome::Opens, Outcome::Fails, Outcome::FailsLater}) {
+      SCOPED_TRACE(std::string(command.what) + " " + std::to_string(static_cast<int>(outcome)));
+      dialogs_.opened.clear();
+      dialogs_.messages.clear();
+      dialogs_.shellOutcomes = {outcome};
+      command.open();
+      EXPECT_EQ(dialogs_.opened, std::vector<std::string>{command.target});
+      if (outcome == Outcome::FailsLater) {
+        // Nothing is said until the opener answers; meanwhile the window takes its events.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs_.messages.empty());
+        EXPECT_EQ(dialogs_.FinishShellOpens(), 1u);
+      }
+      if (outcome == Outcome::Opens) {
+        EXPECT_TRUE(dialogs_.messages.empty());
+        continue;
+      }
+      ASSERT_EQ(dialogs_.messages.size(), 1u);
+      EXPECT_EQ(dialogs_.messages[0].text, command.failure);
+      EXPECT_EQ(dialogs_.messages[0].kind, platform::MessageKind::Warning);
+    }
+  }
   // F1 opens the topic of the page in view.
   Open(picture_);
   entry.calls.clear();
