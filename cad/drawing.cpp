@@ -391,6 +391,8 @@ TRect2D TKQCmp2D::GetExtension(const TRect2D& empty) {
     if (!object || !object->Visible || !Layers().Layer(object->Layer).Visible) continue;
     object->UpdateAndNotify();
     const TRect2D e = ReorderRect2D(object->Extents());
+    // The first object's own box: objects that all lie beyond 1e8 are not stretched back to it.
+    if (!any) box = e;
     box.First.X = std::min(box.First.X, e.First.X);
     box.First.Y = std::min(box.First.Y, e.First.Y);
     box.Second.X = std::max(box.Second.X, e.Second.X);

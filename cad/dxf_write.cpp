@@ -89,6 +89,9 @@ TPoint2D Through(const TPoint2D& p, const TTransform2D& m) { return CartesianPoi
 
 double RowLength(const TTransform2D& m, int row) { return std::hypot(m.M[row][0], m.M[row][1]); }
 
+// The distance of two cartesian points without squaring them: a radius of 1e200 stays a number.
+double Radius(const TPoint2D& centre, const TPoint2D& p) { return std::hypot(p.X - centre.X, p.Y - centre.Y); }
+
 constexpr size_t kFlushAt = 1 << 16;
 
 constexpr uint64_t kDigestStart = 14695981039346656037ull;
@@ -491,6 +494,9 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
   const auto* primitive = As<TPrimitive2D>(object);
   const int count = primitive ? primitive->Points().Count() : 0;
   const TPoint2D* pts = primitive ? primitive->Points().Points() : nullptr;
+  // An arc or circle scaled unevenly is drawn as an ellipse, which this file version has no entity
+  // for: it goes as the profile the view draws, with the other curves.
+  const bool round = KeepsCirclesRound2D(m);
 
   if (As<TPunto2D>(object)) {
     if (count < 1) return;
@@ -501,7 +507,7 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
     WriteEntityStart("LINE", object);
     WritePoint(10, Through(pts[0], m));
     WritePoint(11, Through(pts[1], m));
-  } else if (auto* arc = As<TArco2D>(object)) {
+  } else if (auto* arc = As<TArco2D>(object); arc && round) {
     TArcPoints a;
     if (!arc->GetArcPoints(a)) return;
     if (IsSameFloat(a.Sweep, kTwoPi)) {
@@ -510,7 +516,7 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
       const TPoint2D centre = Through(a.Centre, outer);
       WriteEntityStart("CIRCLE", object);
       WritePoint(10, centre);
-      w.WriteGroup(40, CartesianDistance2D(centre, Through(a.StartPoint, outer)));
+      w.WriteGroup(40, Radius(centre, Through(a.StartPoint, outer)));
       return;
     }
     // DXF arcs run counter-clockwise from the start to the end angle.
@@ -523,15 +529,15 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
     if (DetTransform2D(outer) < 0) std::swap(from, to);
     WriteEntityStart("ARC", object);
     WritePoint(10, centre);
-    w.WriteGroup(40, CartesianDistance2D(centre, from));
+    w.WriteGroup(40, Radius(centre, from));
     w.WriteGroup(50, Degrees(std::atan2(from.Y - centre.Y, from.X - centre.X)));
     w.WriteGroup(51, Degrees(std::atan2(to.Y - centre.Y, to.X - centre.X)));
-  } else if (As<TCerchio2D>(object)) {
+  } else if (As<TCerchio2D>(object) && round) {
     if (count < 2) return;
     const TPoint2D centre = Through(pts[0], m);
     WriteEntityStart("CIRCLE", object);
     WritePoint(10, centre);
-    w.WriteGroup(40, CartesianDistance2D(centre, Through(pts[1], m)));
+    w.WriteGroup(40, Radius(centre, Through(pts[1], m)));
   } else if (As<TFrame2D>(object)) {
     if (count < 2) return;
     const TPoint2D p = CartesianPoint2D(pts[0]), q = CartesianPoint2D(pts[1]);

@@ -242,6 +242,25 @@ double DetTransform2D(const TTransform2D& t) {
          m[0][2] * m[1][1] * m[2][0] - m[0][0] * m[1][2] * m[2][1] - m[0][1] * m[1][0] * m[2][2];
 }
 
+namespace {
+
+// The largest entry of the transform's 2 x 2 part, by size.
+double LargestLinearEntry(const TTransform2D& m) {
+  return std::max({std::abs(m.M[0][0]), std::abs(m.M[0][1]), std::abs(m.M[1][0]), std::abs(m.M[1][1])});
+}
+
+}  // namespace
+
+bool KeepsCirclesRound2D(const TTransform2D& m) {
+  if (!m.IsAffine()) return false;
+  // Measured against the largest entry, so that neither a huge nor a tiny scale overflows the squares.
+  const double largest = LargestLinearEntry(m);
+  if (!std::isfinite(largest) || largest == 0) return false;
+  const double a = m.M[0][0] / largest, b = m.M[0][1] / largest, c = m.M[1][0] / largest, d = m.M[1][1] / largest;
+  constexpr double kTolerance = 1e-9;
+  return std::abs(a * a + b * b - c * c - d * d) <= kTolerance && std::abs(a * c + b * d) <= kTolerance;
+}
+
 TTransform2D AdjointTransform2D(const TTransform2D& t) {
   const auto& m = t.M;
   TTransform2D r;
@@ -257,18 +276,33 @@ TTransform2D AdjointTransform2D(const TTransform2D& t) {
   return r;
 }
 
+bool IsInvertibleTransform2D(const TTransform2D& t) {
+  if (!t.IsAffine()) return DetTransform2D(t) != 0;
+  const double s = LargestLinearEntry(t);
+  if (!(s > 0) || !std::isfinite(s)) return false;
+  const auto& m = t.M;
+  return (m[0][0] / s) * (m[1][1] / s) - (m[1][0] / s) * (m[0][1] / s) != 0;
+}
+
 TTransform2D InvertTransform2D(const TTransform2D& t) {
   const auto& m = t.M;
   TTransform2D r;
   if (t.IsAffine()) {
-    const double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    // A view of 1e200 units on 800 pixels has a determinant below the smallest number: the part is
+    // then scaled to its largest entry first, and the inverse scaled back.
+    double s = 1;
+    double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    if ((det == 0 || !std::isfinite(det)) && IsInvertibleTransform2D(t)) {
+      s = LargestLinearEntry(t);
+      det = (m[0][0] / s) * (m[1][1] / s) - (m[1][0] / s) * (m[0][1] / s);
+    }
     if (det == 0) return r;
-    r.M[0][0] = m[1][1] / det;
-    r.M[0][1] = -m[0][1] / det;
-    r.M[1][0] = -m[1][0] / det;
-    r.M[1][1] = m[0][0] / det;
-    r.M[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-    r.M[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+    r.M[0][0] = m[1][1] / s / det / s;
+    r.M[0][1] = -m[0][1] / s / det / s;
+    r.M[1][0] = -m[1][0] / s / det / s;
+    r.M[1][1] = m[0][0] / s / det / s;
+    r.M[2][0] = (m[1][0] / s * m[2][1] - m[1][1] / s * m[2][0]) / det / s;
+    r.M[2][1] = (m[0][1] / s * m[2][0] - m[0][0] / s * m[2][1]) / det / s;
     return r;
   }
   const double det = DetTransform2D(t);
@@ -427,6 +461,16 @@ bool PointSegmentDistance2D(const TPoint2D& p, const TPoint2D& a, const TPoint2D
   const double dx = b.X - a.X, dy = b.Y - a.Y;
   const double length2 = dx * dx + dy * dy;
   if (length2 == 0) return false;
+  if (!std::isfinite(length2)) {
+    // Past 1e154 the squares are no numbers (a curve scaled 1e200 times): along the unit direction.
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(length)) return false;
+    const double ux = dx / length, uy = dy / length;
+    const double along = (p.X - a.X) * ux + (p.Y - a.Y) * uy;
+    if (!(along >= 0 && along <= length)) return false;
+    distance = std::abs((p.X - a.X) * uy - (p.Y - a.Y) * ux);
+    return true;
+  }
   const double t = ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2;
   if (t < 0 || t > 1) return false;
   distance = std::abs((p.X - a.X) * dy - (p.Y - a.Y) * dx) / std::sqrt(length2);

@@ -123,11 +123,18 @@ TTransform2D Mirror2D(int kind);
 TTransform2D MultiplyTransform2D(const TTransform2D& a, const TTransform2D& b);
 double DetTransform2D(const TTransform2D& m);
 TTransform2D AdjointTransform2D(const TTransform2D& m);
+// The inverse; a singular matrix yields the identity.
 TTransform2D InvertTransform2D(const TTransform2D& m);
+// The matrix has an inverse, however large or small its scale.
+bool IsInvertibleTransform2D(const TTransform2D& m);
 TPoint2D TransformPoint2D(const TPoint2D& p, const TTransform2D& m);
 TRect2D TransformRect2D(const TRect2D& r, const TTransform2D& m);
 TRect2D TransformBoundingBox2D(const TRect2D& r, const TTransform2D& m);
 void TransformArcAngles(const TPoint2D& centre, const TTransform2D& m, double& start, double& end, double radius);
+// The transform keeps circles round (a similarity: moves, turns, mirrors and one scale for both
+// axes, however large or small): affine, with orthogonal rows of equal, finite, non-zero length
+// within a relative tolerance. A circle under any other transform is drawn as an ellipse.
+bool KeepsCirclesRound2D(const TTransform2D& m);
 // Maps `window` (drawing units) onto `screen`; with an aspect ratio above 0 the window is first
 // widened to the screen's shape and written back.
 TTransform2D BuildViewTransform2D(TRect2D& window, const platform::Rect& screen, double aspect);

@@ -42,14 +42,18 @@ TFoot2D FootOnArc(const TArcPoints& arc, const TPoint2D& from, double onObject) 
   return Failed(TFootFailure::BeyondTheEnds);
 }
 
-// The model transform keeps circles round: a turn, a mirror, a move and one scale for both axes.
-bool KeepsCirclesRound(const TTransform2D& m) {
-  if (!m.IsAffine()) return false;
-  const double a = m.M[0][0], b = m.M[0][1], c = m.M[1][0], d = m.M[1][1];
-  const double size = a * a + b * b + c * c + d * d;
-  const double tolerance = 1e-9 * size;
-  return std::isfinite(size) && size > 0 && std::abs(a * a + b * b - c * c - d * d) <= tolerance &&
-         std::abs(a * c + b * d) <= tolerance;
+// A line, an arc or a circle that reads as none only because a point or its radius in drawing units
+// lies beyond the largest number (scaled 1e200 times, say).
+bool IsTooLarge(const TObject2D& object) {
+  const auto* primitive = dynamic_cast<const TPrimitive2D*>(&object);
+  if (!primitive || primitive->Points().Count() < 2) return false;
+  const bool line = Is<TLine2D>(object) || (Is<TPolyline2D>(object) && !Is<TPolygon2D>(object) &&
+                                            primitive->Points().Count() == 2);
+  const bool round = IsArcOrCircle2D(object);
+  if (!line && !round) return false;
+  for (int i = 0; i < primitive->Points().Count(); ++i)
+    if (!IsFinitePoint2D(DrawingPoint2D(*primitive, i))) return true;
+  return round && !std::isfinite(CartesianDistance2D(DrawingPoint2D(*primitive, 0), DrawingPoint2D(*primitive, 1)));
 }
 
 }  // namespace
@@ -59,9 +63,11 @@ TFootFailure PerpendicularRefusal2D(const TObject2D& object) {
   TArcPoints arc;
   if (ReadLine2D(object, a, b))
     return CartesianDistance2D(a, b) > GeometryTolerance() ? TFootFailure::None : TFootFailure::NoLineOrArc;
+  // Beyond the largest number is too large, not "no line, arc or circle".
+  if (IsTooLarge(object)) return TFootFailure::NotFinite;
   if (!ReadArcOrCircle2D(object, arc)) return TFootFailure::NoLineOrArc;
   // Scaled unevenly it is drawn as an ellipse, and a construction on its circle would end off it.
-  if (object.HasTransform() && !KeepsCirclesRound(object.GetModelTransform())) return TFootFailure::Ellipse;
+  if (object.HasTransform() && !KeepsCirclesRound2D(object.GetModelTransform())) return TFootFailure::Ellipse;
   return TFootFailure::None;
 }
 

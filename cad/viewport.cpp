@@ -46,7 +46,7 @@ bool IsFiniteTransform(const TTransform2D& m) {
   for (const auto& row : m.M)
     for (double v : row)
       if (!std::isfinite(v)) return false;
-  return DetTransform2D(m) != 0;
+  return IsInvertibleTransform2D(m);
 }
 
 }  // namespace
@@ -268,6 +268,7 @@ void TKQViewport::DrawContents(const TRect2D& rect, const TRect2D& clip, TPainti
     if (showAssi_) DrawAxes(rect, *bufferCanvas_);
     if (drawMode_ != kDrawModeNoObjects) {
       if (std::unique_ptr<TGraphicObjIterator> objects = ObjectsToDraw()) {
+        BeginDrawObjects();
         int drawn = 0;
         for (TGraphicObject* object = objects->First(); object; object = objects->Next()) {
           if (thread && thread->Terminated()) return;

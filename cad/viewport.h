@@ -226,6 +226,8 @@ class TKQViewport : public QWidget, public TKQViewportLink {
   // A shared iterator over the objects a repaint draws (the own list or the drawing's); none when
   // there is nothing to draw or the lists are held exclusively.
   std::unique_ptr<TGraphicObjIterator> ObjectsToDraw();
+  // A repaint is about to draw the objects, in order, into the buffer.
+  virtual void BeginDrawObjects() {}
   // Clears the events and stops the painting thread: the first thing every destructor does, so that
   // nothing calls into a viewport half taken down.
   void Shutdown();

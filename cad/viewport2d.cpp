@@ -3,12 +3,31 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "cad/bitmap2d.h"
 #include "cad/cad_exceptions.h"
 #include "cad/drawing.h"
 #include "platform/qt_dialogs.h"
 
 namespace cad {
+
+bool IsHiddenBy(platform::TColor color, platform::TColor background) {
+  const platform::TColor a = platform::ColorToRGB(color), b = platform::ColorToRGB(background);
+  // Every channel within this of the background's: a line one pixel wide is lost against it.
+  constexpr int kNear = 48;
+  auto near = [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) < kNear; };
+  return near(platform::RedOf(a), platform::RedOf(b)) && near(platform::GreenOf(a), platform::GreenOf(b)) &&
+         near(platform::BlueOf(a), platform::BlueOf(b));
+}
+
+platform::TColor StandOutColor(platform::TColor background) {
+  const platform::TColor b = platform::ColorToRGB(background);
+  // Brightness in thousandths, in whole numbers: the middle grey (128) is light, and black on it
+  // stands out more than white.
+  const int luma = 299 * platform::RedOf(b) + 587 * platform::GreenOf(b) + 114 * platform::BlueOf(b);
+  return luma >= 128000 ? platform::clBlack : platform::clWhite;
+}
 
 TKQViewport2D::TKQViewport2D(QWidget* parent) : TKQViewport(parent) {}
 
@@ -52,11 +71,61 @@ void TKQViewport2D::DrawObject(TGraphicObject& object, TDecorativeCanvas& canvas
     return;
   }
   if (!ApplyLayer(*o, canvas)) return;
-  o->Draw(view, canvas, clip, DrawMode());
+  if (Is<TBitmap2D>(*o)) {
+    pictures_.push_back(ReorderRect2D(o->Extents()));
+    o->Draw(view, canvas, clip, DrawMode());
+  } else {
+    DrawSeen(*o, view, canvas, clip);
+  }
   if (ShowControlPoints()) {
     c.SetPen({RubberPenColor(), 1, platform::PenStyle::Solid, platform::PenMode::Copy});
     c.SetBrush({ControlPointsColor(), platform::BrushStyle::Solid});
     o->DrawControlPoints(view, canvas, clip, ControlPointsWidth());
+  }
+}
+
+void TKQViewport2D::DrawSeen(TObject2D& object, const TTransform2D& view, TDecorativeCanvas& canvas,
+                             const TRect2D& clip) {
+  platform::Canvas& c = canvas.Canvas();
+  const platform::Pen pen = c.GetPen();
+  const platform::Font font = c.GetFont();
+  const TRect2D extents = ReorderRect2D(object.Extents());
+  // The default layer colour is the default background's grey: an object off the pictures would be
+  // drawn and never seen, though the DXF file holds it. One lying on a picture shows as it is.
+  if (pen.Mode != platform::PenMode::Copy || pen.Style == platform::PenStyle::Clear ||
+      !IsHiddenBy(pen.Color, BackGroundColor()) ||
+      std::any_of(pictures_.begin(), pictures_.end(), [&](const TRect2D& p) { return IsBoxInBox2D(extents, p); })) {
+    object.Draw(view, canvas, clip, DrawMode());
+    return;
+  }
+  const platform::Rect whole = c.ClipRect();
+  struct Restore {
+    platform::Canvas& c;
+    const platform::Pen& pen;
+    const platform::Font& font;
+    const platform::Rect& whole;
+    ~Restore() {
+      c.SetPen(pen);
+      c.SetFont(font);
+      c.SetClipRect(whole);
+    }
+  } restore{c, pen, font, whole};
+  platform::Pen seen = pen;
+  seen.Color = StandOutColor(BackGroundColor());
+  platform::Font seenFont = font;
+  seenFont.Color = seen.Color;
+  c.SetPen(seen);
+  c.SetFont(seenFont);
+  object.Draw(view, canvas, clip, DrawMode());
+  // Over a picture in its own colour, which the picture shows.
+  c.SetPen(pen);
+  c.SetFont(font);
+  for (const TRect2D& picture : pictures_) {
+    if (!BoxOverlaps2D(picture, extents)) continue;
+    const platform::Rect area = platform::IntersectRect(Rect2DToRect(TransformBoundingBox2D(picture, view)), whole);
+    if (area.IsEmpty()) continue;
+    c.SetClipRect(area);
+    object.Draw(view, canvas, clip, DrawMode());
   }
 }
 

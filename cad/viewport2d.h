@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "cad/object2d.h"
 #include "cad/viewport.h"
@@ -21,6 +22,11 @@
 namespace cad {
 
 class TKQCmp2D;
+
+// Too close to `background` to be told from it on the screen.
+bool IsHiddenBy(platform::TColor color, platform::TColor background);
+// Black on a light background, white on a dark one.
+platform::TColor StandOutColor(platform::TColor background);
 
 // A class of 2D objects for picking: the object belongs to it (ClassOf<T>() for T and its heirs).
 // Compared by identity, as class references are.
@@ -60,6 +66,8 @@ class TKQViewport2D : public TKQViewport {
 
   // Nothing for an object not visible in the window; without its layer's style (LayerStyled off) a
   // blue pen of width 1; on a hidden layer nothing; with ShowControlPoints its control points too.
+  // A pen the background hides draws where the background shows in a colour that stands out from it
+  // (StandOutColor), and over the pictures drawn before it in its own colour.
   void DrawObject(TGraphicObject& object, TDecorativeCanvas& canvas, const TRect2D& clip) override;
   void DrawObjectWithRubber(TGraphicObject& object, TDecorativeCanvas& canvas, const TRect2D& clip) override;
   // The object drawn into the buffer and on the screen; control points shown when asked or set.
@@ -92,6 +100,7 @@ class TKQViewport2D : public TKQViewport {
   MouseWheelEvent OnMouseWheel;
 
  protected:
+  void BeginDrawObjects() override { pictures_.clear(); }
   // The mouse messages in drawing units (unless SuppressMouse2DEvents), after the base's handling.
   void DefaultWindowProc(TViewportMessage& message) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -100,8 +109,13 @@ class TKQViewport2D : public TKQViewport {
   void DrawRubber(TGraphicObject& object, TDecorativeCanvas& canvas, const TRect2D& clip, bool showControlPoints);
   // The canvas takes the object's layer style; false for a hidden layer.
   bool ApplyLayer(const TObject2D& object, TDecorativeCanvas& canvas) const;
+  // Draws the object with the canvas's style, so that the background never hides it.
+  void DrawSeen(TObject2D& object, const TTransform2D& view, TDecorativeCanvas& canvas, const TRect2D& clip);
 
   TKQCmp2D* cadCmp2D_ = nullptr;
+  // The extents of the pictures (bitmap entities) drawn so far in the last repaint: what lies under
+  // the objects drawn after them, besides the background.
+  std::vector<TRect2D> pictures_;
 };
 
 }  // namespace cad

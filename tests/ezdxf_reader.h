@@ -12,10 +12,26 @@
 
 namespace testing_support {
 
+// Runs the lines of Python `body` on the file ezdxf has read as `doc`; the lines printed.
+inline std::vector<std::string> RunEzdxfScript(const std::string& body, const std::string& path) {
+  ScratchDir dir("ezdxf");
+  const std::string scriptPath = dir.Write("read.py", "import sys, ezdxf\ndoc = ezdxf.readfile(sys.argv[1])\n" + body);
+  const std::string command = "/usr/bin/python3 " + scriptPath + " '" + path + "' 2>&1";
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return lines;
+  char buffer[1 << 16];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << "ezdxf failed (python3-ezdxf comes with scripts/deps.sh)";
+  return lines;
+}
+
 inline std::vector<std::string> ReadWithEzdxf(const std::string& path) {
   const char* script =
-      "import sys, ezdxf\n"
-      "doc = ezdxf.readfile(sys.argv[1])\n"
       "xy = lambda p: [p[0], p[1]]\n"
       "# ezdxf adds the layers 0 and Defpoints of its own\n"
       "print('LAYERS', *sorted(l.dxf.name for l in doc.layers if l.dxf.name not in ('0', 'Defpoints')))\n"
@@ -32,20 +48,21 @@ inline std::vector<std::string> ReadWithEzdxf(const std::string& path) {
       "  elif t == 'INSERT': v = xy(d.insert) + [d.xscale, d.yscale, d.rotation]\n"
       "  else: v = []\n"
       "  print(t, d.layer, *('%.4f' % x for x in v))\n";
-  ScratchDir dir("ezdxf");
-  const std::string scriptPath = dir.Write("read.py", std::string(script));
-  const std::string command = "/usr/bin/python3 " + scriptPath + " '" + path + "' 2>&1";
-  std::vector<std::string> lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << "ezdxf failed (python3-ezdxf comes with scripts/deps.sh)";
-  return lines;
+  return RunEzdxfScript(script, path);
+}
+
+// What ezdxf reads of each model-space entity's shape, one entity a line, its type first and then
+// its numbers in full precision: a CIRCLE's centre and radius, an ARC's centre, radius, start and end
+// angle (degrees), every vertex of a POLYLINE.
+inline std::vector<std::string> ReadShapesWithEzdxf(const std::string& path) {
+  const char* script =
+      "for e in doc.modelspace():\n"
+      "  d = e.dxf\n"
+      "  v = {'CIRCLE': lambda: [d.center[0], d.center[1], d.radius],\n"
+      "       'ARC': lambda: [d.center[0], d.center[1], d.radius, d.start_angle, d.end_angle],\n"
+      "       'POLYLINE': lambda: [c for p in e.points() for c in (p[0], p[1])]}.get(e.dxftype(), list)()\n"
+      "  print(e.dxftype(), *(repr(x) for x in v))\n";
+  return RunEzdxfScript(script, path);
 }
 
 }  // namespace testing_support

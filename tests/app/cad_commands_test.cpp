@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "app/drawing_edits.h"
 #include "app/glyphs.h"
@@ -22,8 +24,11 @@
 #include "cad/corner2d.h"
 #include "cad/perpendicular2d.h"
 #include "cad/viewport2d.h"
+#include "ezdxf_reader.h"
 #include "lang/page_messages.h"
 #include "main_window_fixture.h"
+#include "platform/bitmap_qimage.h"
+#include "platform/qt_dialogs.h"
 
 namespace {
 
@@ -77,6 +82,15 @@ class CadCommandsTest : public MainWindowTest {
     Click("rbtTanTo1");
   }
   bool HasBitmap() { return dynamic_cast<cad::TBitmap2D*>(Cad().GetObject(0)) != nullptr; }
+  // The 2D view shows `colour` at a drawing point or one of its neighbours (curves are drawn as chords).
+  bool Inked(double x, double y, platform::TColor colour) const {
+    const QImage& image = main_->VistaGrafica().BufferImage();
+    const QPoint p = Pixel(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if ((image.pixel(p.x() + dx, p.y() + dy) & 0xFFFFFF) == (platform::ToQColor(colour).rgb() & 0xFFFFFF)) return true;
+    return false;
+  }
   static QImage Image(const QIcon& icon) {
     return icon.pixmap(QSize(app::kGlyphSize, app::kGlyphSize)).toImage().convertToFormat(QImage::Format_ARGB32);
   }
@@ -641,6 +655,69 @@ TEST_F(CadCommandsTest, TheDrawingToolBarRestsWhileThe3DViewShows) {
   EXPECT_TRUE(Get<QWidget>("pnlTbr2")->isEnabled());
 }
 
+// What the Scale and Move pages put off the picture stays in sight: the default layer colour is the
+// default background's grey, so it is drawn there in a colour that stands out, and over the picture
+// in its own; Zoom extents takes it in, and the DXF file holds the curve the view draws.
+TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved) {
+  testing_support::RecordingMain& w = StartShown();
+  Open(picture_);  // 40 x 30
+  const int32_t circle = Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(30, 15), cad::Point2D(35, 15)))->ID;
+  const int32_t line = AddLine(5, 5, 30, 5);
+  AddLine(5, 25, 20, 25);  // stays on the picture
+  // Scaled 2 x 1 about the origin: an ellipse 20 x 10 round (60, 15), wholly off the picture.
+  Get<QAction>("mnuScale")->trigger();
+  ClickDrawing({{35.0, 15.0}});
+  Click("rbtScaleXy");
+  Get<QLineEdit>("txtScaleX")->setText("2");
+  Get<QLineEdit>("txtScaleY")->setText("1");
+  Click("SpeedButton3");
+  // Moved 20 to the right: from 25 to 50, half of it off the picture.
+  Get<QAction>("mnuTranslate")->trigger();
+  ClickDrawing({{15.0, 5.0}});
+  Get<QLineEdit>("txtTransDx")->setText("20");
+  Get<QLineEdit>("txtTransDy")->setText("0");
+  Click("sbtTranslateOk");
+  QCoreApplication::processEvents();
+  ASSERT_NEAR(FirstPoint(line).X, 25, 1e-9);
+  Click("sbtAutozoom");
+  QCoreApplication::processEvents();
+  const cad::TRect2D window = w.VistaGrafica().VisibleWindow();
+  EXPECT_LE(window.First.X, 0);
+  EXPECT_GE(window.Second.X, 70) << "Zoom extents takes the ellipse in";
+
+  const platform::TColor background = w.VistaGrafica().BackGroundColor();
+  const platform::TColor own = Cad().Layers().Layer(Cad().GetObject(line)->Layer).Pen().Color;
+  ASSERT_TRUE(cad::IsHiddenBy(own, background)) << "the colours a user meets at first";
+  const platform::TColor standOut = cad::StandOutColor(background);
+  const struct {
+    const char* what;
+    double x, y;
+    platform::TColor colour;
+  } points[] = {
+      {"the ellipse's right end", 70, 15, standOut}, {"its top", 60, 20, standOut},
+      {"its left end", 50, 15, standOut},            {"its bottom", 60, 10, standOut},
+      {"the line off the picture", 45, 5, standOut}, {"the line over the picture", 30, 5, own},
+      {"the line that stayed on the picture", 10, 25, own},
+  };
+  for (const auto& p : points) EXPECT_TRUE(Inked(p.x, p.y, p.colour)) << p.what;
+
+  dialogs_.fileNames = {dir_.File("off")};
+  dialogs_.filterIndexes = {3};
+  platform::RunGuarded([&] { main_->sbtSaveClick(); });
+  const std::vector<std::string> read = testing_support::ReadShapesWithEzdxf(dir_.File("off.dxf"));
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[1], "LINE");
+  std::istringstream in(read[0]);
+  std::string type;
+  in >> type;
+  EXPECT_EQ(type, "POLYLINE") << "no circle of one radius";
+  int vertices = 0;
+  for (double x, y; in >> x >> y; ++vertices)
+    EXPECT_NEAR(std::pow((x - 60) / 10, 2) + std::pow((y - 15) / 5, 2), 1, 1e-5) << "on the ellipse drawn: " << x << " " << y;
+  EXPECT_EQ(vertices, cad::TCurve2D::kDefaultPrecision + 1);
+  EXPECT_NE(Cad().GetObject(circle), nullptr);
+}
+
 // A transform page picks one object after another until its Done.
 TEST_F(CadCommandsTest, TranslateMovesEveryPickedObject) {
   testing_support::RecordingMain& w = StartShown();
@@ -923,34 +1000,48 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
 }
 
 // An arc or circle scaled unevenly is drawn as an ellipse: the constructions refuse it and pick
-// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number.
+// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number,
+// and a circle scaled so far that its radius is no number is too large, not "no line, arc or circle".
 TEST_F(CadCommandsTest, EllipsesAndLinesTooLongAreRefusedWithAMessage) {
+  enum Kind { Ellipse, LongLine, HugeCircle };
   const struct {
     const char* what;
-    bool circle;  // a circle scaled 2 x 1, else a line scaled 1e300 times
+    Kind kind;
     const char* command;
     std::vector<std::pair<double, double>> clicks;
     std::string status;
   } rows[] = {
-      {"Line Perpend. on an ellipse", true, "mnuLinePerp", {{10, 0}},
+      {"Line Perpend. on an ellipse", Ellipse, "mnuLinePerp", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"the touching circle on an ellipse", true, "rbtTanTo1", {{10, 0}},
+      {"the touching circle on an ellipse", Ellipse, "rbtTanTo1", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"Line Perpend. on a line too long", false, "mnuLinePerp", {{20, 0}, {30, 15}},
+      {"Line Perpend. on a line too long", LongLine, "mnuLinePerp", {{20, 0}, {30, 15}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"the touching circle on a line too long", false, "rbtTanTo1", {{20, 0}, {30, 15}},
+      {"the touching circle on a line too long", LongLine, "rbtTanTo1", {{20, 0}, {30, 15}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite)},
+      {"Line Perpend. on a circle scaled 1e200 times", HugeCircle, "mnuLinePerp", {{5e200, 0}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite)},
+      {"the touching circle on a circle scaled 1e200 times", HugeCircle, "rbtTanTo1", {{5e200, 0}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
-    const int32_t id = row.circle
-                           ? Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID
-                           : AddLine(0, 0, 10, 0);
+    const int32_t id = row.kind == LongLine
+                           ? AddLine(0, 0, 10, 0)
+                           : Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID;
     // As the Scale page does it.
     const int32_t ids[] = {id};
-    app::TransformObjectsRepeated(Cad(), ids, row.circle ? cad::Scale2D(2, 1) : cad::Scale2D(1e300, 1e300), false, 1);
-    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
+    const cad::TTransform2D scale = row.kind == Ellipse    ? cad::Scale2D(2, 1)
+                                    : row.kind == LongLine ? cad::Scale2D(1e300, 1e300)
+                                                           : cad::Scale2D(1e200, 1e200);
+    app::TransformObjectsRepeated(Cad(), ids, scale, false, 1);
+    // Zoom extents shows it, whatever its size.
+    if (row.kind == HugeCircle) {
+      Click("sbtAutozoom");
+      EXPECT_TRUE(Inked(5e200, 0, cad::StandOutColor(w.VistaGrafica().BackGroundColor())));
+    }
+    else w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
     if (std::string(row.command) == "rbtTanTo1") StartTouchingCircle();
     else Get<QAction>(row.command)->trigger();
     ClickDrawing(row.clicks);

@@ -112,6 +112,12 @@ TEST_F(DrawingTest, TransformObjectsAndExtents) {
   EXPECT_EQ(drawing.GetExtension(Rect2D(0, 0, 0, 0)), Rect2D(100, 0, 110, 5));
   drawing.Layers().Layer(0).Visible = false;
   EXPECT_EQ(drawing.GetExtension(Rect2D(0, 0, 0, 0)), Rect2D(0, 0, 0, 0));
+
+  // Everything far beyond 1e8: the extension is the objects' own.
+  drawing.Layers().Layer(0).Visible = true;
+  drawing.GetObject(1)->Visible = true;
+  drawing.TransformObjects(std::vector<int32_t>{-1}, Translate2D(5e8, -5e8));
+  EXPECT_EQ(drawing.GetExtension(Rect2D(0, 0, 0, 0)), Rect2D(5e8 + 98, -5e8 - 9, 5e8 + 110, -5e8 + 5));
 }
 
 TEST_F(DrawingTest, ObjectStreamsAreByteExact) {

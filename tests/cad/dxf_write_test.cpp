@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cad/bitmap2d.h"
+#include "cad/blocks2d.h"
 #include "cad/curves2d.h"
 #include "cad/kq_bspline2d.h"
 #include "cad/text2d.h"
@@ -345,6 +346,106 @@ TEST_F(DXFWriteTest, EzdxfReadsADrawingOfEveryClass) {
       "CIRCLE Walls 9.0000 9.0000 3.0000",
   };
   EXPECT_EQ(ReadWithEzdxf(dir.File("all.dxf")), expected);
+}
+
+// The points of a curve as the view draws them: its profile through its transform and the group's.
+std::vector<TPoint2D> DrawnCurve(TCurve2D& curve, const TTransform2D& outer) {
+  TProfileUse use(curve);
+  const TTransform2D m = MultiplyTransform2D(curve.GetModelTransform(), outer);
+  std::vector<TPoint2D> points;
+  for (int i = 0; i < curve.ProfilePoints().Count(); ++i)
+    points.push_back(CartesianPoint2D(TransformPoint2D(curve.ProfilePoints().Points()[i], m)));
+  return points;
+}
+
+// A circle or arc goes as a CIRCLE or ARC wherever its transform keeps it round, and as a POLYLINE
+// through the curve the view draws (an ellipse) wherever it does not; ezdxf reads the same curve back.
+TEST_F(DXFWriteTest, CirclesAndArcsAreWrittenAsTheViewDrawsThem) {
+  TTransform2D sheared = IdentityTransform2D;
+  sheared.M[1][0] = 0.5;
+  const struct {
+    const char* what;
+    TTransform2D transform;
+    bool inGroup;  // the transform is a group's, the curve's own none
+    bool round;
+  } rows[] = {
+      {"moved", Translate2D(10, -5), false, true},
+      {"turned", Rotate2D(0.7), false, true},
+      {"mirrored", Mirror2D(0), false, true},
+      {"scaled 3 x 3 and moved", MultiplyTransform2D(Scale2D(3, 3), Translate2D(1, 2)), false, true},
+      {"scaled 1e200 times", Scale2D(1e200, 1e200), false, true},
+      {"in a group turned and mirrored", MultiplyTransform2D(Rotate2D(1), Mirror2D(1)), true, true},
+      {"scaled 2 x 1", Scale2D(2, 1), false, false},
+      {"scaled 1 x 3 and turned", MultiplyTransform2D(Scale2D(1, 3), Rotate2D(0.4)), false, false},
+      {"sheared", sheared, false, false},
+      {"in a group scaled 2 x 1", Scale2D(2, 1), true, false},
+  };
+  // All in one file: a circle and an arc for each row.
+  testing_support::ScratchDir dir("dxf");
+  TKQCmp2D drawing;
+  std::vector<std::vector<TPoint2D>> drawn;
+  for (const auto& row : rows) {
+    std::unique_ptr<TCurve2D> made[] = {std::make_unique<TCerchio2D>(-1, Point2D(3, 2), Point2D(7, 2)),
+                                        std::make_unique<TArco2D>(-1, Point2D(3, 2), Point2D(7, 2), 0.3, 2.0)};
+    const TTransform2D outer = row.inGroup ? row.transform : IdentityTransform2D;
+    auto group = std::make_unique<TContainer2D>(-1);
+    for (auto& curve : made) {
+      if (!row.inGroup) curve->SetTransform(row.transform);
+      drawn.push_back(DrawnCurve(*curve, outer));
+      if (row.inGroup) group->AddChild(std::move(curve));
+      else drawing.AddObject(-1, std::move(curve));
+    }
+    if (row.inGroup) {
+      group->SetTransform(row.transform);
+      drawing.AddObject(-1, std::move(group));
+    }
+  }
+  WriteFile(drawing, dir.File("curves.dxf"));
+  const std::vector<std::string> read = testing_support::ReadShapesWithEzdxf(dir.File("curves.dxf"));
+  ASSERT_EQ(read.size(), drawn.size());
+  for (size_t r = 0; r < std::size(rows); ++r) {
+    const auto& row = rows[r];
+    SCOPED_TRACE(row.what);
+    const double size = std::hypot(row.transform.M[0][0], row.transform.M[0][1]) * 4;  // a radius's order
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "circle" : "arc");
+      std::istringstream in(read[2 * r + k]);
+      std::string type;
+      in >> type;
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      const std::vector<TPoint2D>& curve = drawn[2 * r + k];
+      if (!row.round) {
+        EXPECT_EQ(type, "POLYLINE");
+        ASSERT_EQ(v.size(), 2 * curve.size());
+        for (size_t i = 0; i < curve.size(); ++i) {
+          EXPECT_NEAR(v[2 * i], curve[i].X, 1e-5) << "vertex " << i;
+          EXPECT_NEAR(v[2 * i + 1], curve[i].Y, 1e-5) << "vertex " << i;
+        }
+        continue;
+      }
+      EXPECT_EQ(type, k == 0 ? "CIRCLE" : "ARC");
+      ASSERT_GE(v.size(), 3u);
+      // Every drawn point lies on the circle read back, and on an arc within its span.
+      const double degrees = 180 / std::numbers::pi;
+      for (const TPoint2D& p : curve) {
+        EXPECT_NEAR(std::hypot(p.X - v[0], p.Y - v[1]), v[2], 1e-6 * size);
+        if (type != "ARC") continue;
+        const double from = v[3], sweep = std::fmod(v[4] - v[3] + 360, 360);
+        const double at = std::fmod(std::atan2(p.Y - v[1], p.X - v[0]) * degrees - from + 720, 360);
+        EXPECT_TRUE(at <= sweep + 1e-4 || at >= 360 - 1e-4) << "a drawn point off the arc's span: " << at;
+      }
+      if (type == "ARC") {
+        // Its ends are the drawn curve's ends.
+        const TPoint2D start = Point2D(v[0] + v[2] * std::cos(v[3] / degrees), v[1] + v[2] * std::sin(v[3] / degrees));
+        const TPoint2D end = Point2D(v[0] + v[2] * std::cos(v[4] / degrees), v[1] + v[2] * std::sin(v[4] / degrees));
+        // Without squares, which 1e200 does not survive.
+        auto near = [&](const TPoint2D& a, const TPoint2D& b) { return std::hypot(a.X - b.X, a.Y - b.Y) < 1e-6 * size; };
+        EXPECT_TRUE((near(start, curve.front()) && near(end, curve.back())) ||
+                    (near(start, curve.back()) && near(end, curve.front())));
+      }
+    }
+  }
 }
 
 // The blocks section holds the blocks the drawing places, through every level of nesting, and no

@@ -153,6 +153,48 @@ TEST(Geometry, TransformsProductsInversesAndMirrors) {
   EXPECT_NEAR(end, -kPi / 2, 1e-12);
 }
 
+// Whether a transform keeps circles round, its inverse and the distance to a segment hold at any
+// scale: a view 1e200 units wide, a curve scaled 1e200 or 1e-200 times.
+TEST(Geometry, TransformsAndDistancesHoldAtAnyScale) {
+  TTransform2D sheared = IdentityTransform2D;
+  sheared.M[1][0] = 0.5;
+  TTransform2D projective = IdentityTransform2D;
+  projective.M[0][2] = 0.1;
+  const struct {
+    const char* what;
+    TTransform2D m;
+    bool round;
+  } transforms[] = {
+      {"identity", IdentityTransform2D, true},
+      {"moved and turned", MultiplyTransform2D(Rotate2D(0.7), Translate2D(5, -4)), true},
+      {"mirrored", Mirror2D(1), true},
+      {"scaled 1e200 times and turned", MultiplyTransform2D(Scale2D(1e200, 1e200), Rotate2D(2)), true},
+      {"scaled 1e-200 times, mirrored and turned", MultiplyTransform2D(Scale2D(1e-200, -1e-200), Rotate2D(1)), true},
+      {"scaled 2 x 1", Scale2D(2, 1), false},
+      {"scaled 1e200 x 2e200", Scale2D(1e200, 2e200), false},
+      {"sheared", sheared, false},
+      {"projective", projective, false},
+      {"scaled to nothing", Scale2D(0, 0), false},
+  };
+  for (const auto& t : transforms) {
+    SCOPED_TRACE(t.what);
+    EXPECT_EQ(KeepsCirclesRound2D(t.m), t.round);
+    if (!IsInvertibleTransform2D(t.m)) continue;
+    // The inverse brings a point back, however small the determinant.
+    const TPoint2D p = Point2D(3, -2);
+    ExpectPoint(TransformPoint2D(TransformPoint2D(p, t.m), InvertTransform2D(t.m)), 3, -2, "back again");
+  }
+  EXPECT_FALSE(IsInvertibleTransform2D(Scale2D(0, 0)));
+  EXPECT_TRUE(IsInvertibleTransform2D(Scale2D(1e-200, 1e-200)));
+
+  // A segment 1e200 long: the squares of its length are no number.
+  double d = 0;
+  EXPECT_TRUE(PointSegmentDistance2D(Point2D(5e199, 3e199), Point2D(0, 0), Point2D(1e200, 0), d));
+  EXPECT_NEAR(d / 3e199, 1, 1e-12);
+  EXPECT_FALSE(PointSegmentDistance2D(Point2D(2e200, 0), Point2D(0, 0), Point2D(1e200, 0), d)) << "beyond its end";
+  EXPECT_EQ(d, kNoDistance);
+}
+
 TEST(Geometry, ViewTransformMapsTheWindowOntoTheScreen) {
   const platform::Rect screen{0, 0, 200, 100};
   TRect2D window = Rect2D(0, 0, 100, 100);

@@ -36,6 +36,13 @@ TEST_F(Perpendicular2DTest, FootOnALineAnArcOrACircle) {
   drawing.GetObject(huge)->SetTransform(Scale2D(1e300, 1e300));
   // Finite ends, a foot within the segment, a distance to it whose square is beyond the largest number.
   const int32_t farLine = AddLine(1e200, 0, 1e200, 10);
+  // Scaled uniformly past the largest number: a radius, or an end, that is no number.
+  const int32_t hugeCircle = AddCircle(0, 0, 5);
+  drawing.GetObject(hugeCircle)->SetTransform(Scale2D(1e200, 1e200));
+  const int32_t hugeArc = AddArc(1, 1, 5, 0, kPi / 2);
+  drawing.GetObject(hugeArc)->SetTransform(Scale2D(-1e200, 1e200));
+  const int32_t endless = AddLine(0, 0, 10, 0);
+  drawing.GetObject(endless)->SetTransform(Scale2D(1e308, 1e308));
   const double d = 5 / std::sqrt(2.0);
   const double h = 0.5;  // the aperture of the rows that give one
   const struct {
@@ -45,6 +52,7 @@ TEST_F(Perpendicular2DTest, FootOnALineAnArcOrACircle) {
     TFootFailure failure;
     TPoint2D foot;
     double onObject = GeometryTolerance();
+    bool refusedAtPick = false;  // besides every row that finds no line, arc or circle, or an ellipse
   } rows[] = {
       {"line", line, Point2D(4, 3), F::None, Point2D(4, 0)},
       {"line, below it", line, Point2D(4, -3), F::None, Point2D(4, 0)},
@@ -79,11 +87,14 @@ TEST_F(Perpendicular2DTest, FootOnALineAnArcOrACircle) {
       {"line scaled 1e300 times", huge, Point2D(4, 3), F::NotFinite, {}},
       {"the foot of a line too far away", farLine, Point2D(0, 5), F::None, Point2D(1e200, 5)},
       {"circle, from too far away", circle, Point2D(1e200, 1e200), F::NotFinite, {}},
+      {"circle scaled 1e200 times", hugeCircle, Point2D(1, 1), F::NotFinite, {}, GeometryTolerance(), true},
+      {"arc scaled 1e200 times and mirrored", hugeArc, Point2D(1, 1), F::NotFinite, {}, GeometryTolerance(), true},
+      {"line scaled past the largest number", endless, Point2D(1, 1), F::NotFinite, {}, GeometryTolerance(), true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     const TObject2D& object = *drawing.GetObject(row.id);
-    const bool refused = row.failure == F::NoLineOrArc || row.failure == F::Ellipse;
+    const bool refused = row.failure == F::NoLineOrArc || row.failure == F::Ellipse || row.refusedAtPick;
     EXPECT_EQ(HasPerpendicular2D(object), !refused);
     EXPECT_EQ(PerpendicularRefusal2D(object), refused ? row.failure : F::None);
     const TFoot2D foot = PerpendicularFoot2D(object, row.from, row.onObject);
