@@ -105,6 +105,12 @@ void TfrmMain::GLSuperficieRender(scene3d::RenderContextInfo& rci) {
 
 void TfrmMain::ReportSurfaceBuild(const SurfaceBuildReport& report) {
   using Outcome = SurfaceBuildReport::Outcome;
+  if (job_.relief.gridOutOfMemory) {
+    // The view shows no relief because there is none: it says why until one is built.
+    surfaceNote_ = machining::ReliefMemoryText(job_.relief.columns, job_.relief.rows);
+    Messaggio(surfaceNote_);
+    return;
+  }
   if (report.outcome == Outcome::Built && report.steps.reduced) {
     // Short enough for the status line of the window at its first size.
     surfaceNote_ = lang::LangFormatOr("1501", "3D surface drawn every %1 pixels to fit in memory.",

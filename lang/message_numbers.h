@@ -85,6 +85,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "1760", "1761", "1762", "1763",
     // Memory that runs out: the work, the listing, Calculate, Open, and the 3D view's context.
     "1780", "1781", "1782", "1783", "1784", "1785",
+    // A relief whose height grid memory cannot hold.
+    "1810",
 });
 
 }  // namespace lang

@@ -9,6 +9,7 @@
 #include "lang/lang.h"
 #include "machining/compensation_grid.h"
 #include "machining/probes.h"
+#include "machining/relief.h"
 #include "machining/relief_model.h"
 #include "platform/numbers.h"
 #include "platform/parallel.h"
@@ -338,6 +339,7 @@ std::string TooSmallStepoverText() {
 }
 
 void CheckGrid(const ReliefModel& relief) {
+  CheckReliefMemory(relief);
   const int32_t columns = relief.columnBound;
   const int32_t rows = relief.rows;
   if (columns < 2 || rows < 2)

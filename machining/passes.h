@@ -70,7 +70,7 @@ bool FeedsAcross(double fromX, double fromY, double toX, double toY, float stepX
 
 // Builds every pass for the relief's grid. Raises PassError for a grid of one row or column, a grid
 // that holds non-finite heights, a stepover that is not a positive number, or a toolpath too large to
-// hold.
+// hold; platform::OutOfMemory for a grid whose last build ran out of memory (CheckReliefMemory).
 //
 // Every point's Z is the probe's tip height at the point's own position (rows lie where the fitted
 // stepover puts them, which need not be on a grid row), and the ends of each straight feed move
