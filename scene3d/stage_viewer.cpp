@@ -1,5 +1,6 @@
 #include "scene3d/stage_viewer.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,7 +63,34 @@ bool TGLStageViewer::ContextRefused() {
   return !refusal_.empty();
 }
 
+void TGLStageViewer::WaitDuringFrame() {
+  if (!inFrame_ || waiting_) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  waiting_ = true;
+}
+
+void TGLStageViewer::RestartFrameClock() { frameStart_ = std::chrono::steady_clock::now(); }
+
 bool TGLStageViewer::RenderFrame() {
+  // The outermost call times the frame and gives back the hourglass on every way out.
+  const bool outer = !inFrame_;
+  struct EndFrame {
+    TGLStageViewer& viewer;
+    bool outer;
+    ~EndFrame() {
+      if (!outer) return;
+      viewer.lastFrameSlow_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - viewer.frameStart_).count() >=
+                              kSlowFrameSeconds;
+      viewer.inFrame_ = false;
+      if (std::exchange(viewer.waiting_, false)) QGuiApplication::restoreOverrideCursor();
+    }
+  } endFrame{*this, outer};
+  if (outer) {
+    inFrame_ = true;
+    RestartFrameClock();
+    // A frame after a slow one is likely slow too: the same scene from another side.
+    if (lastFrameSlow_) WaitDuringFrame();
+  }
   bool ok = false;
   bool refused = false;
   try {
@@ -85,6 +113,8 @@ bool TGLStageViewer::RenderFrame() {
           contextFailed_ = true;
           throw;
         }
+        // The driver's start is no measure of the frames.
+        RestartFrameClock();
       }
       buffer_->Render();
     });
