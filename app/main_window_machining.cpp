@@ -34,6 +34,7 @@
 #include "platform/qt_dialogs.h"
 #include "platform/text_measure.h"
 #include "platform/work_progress.h"
+#include "scene3d/stage_viewer.h"
 
 namespace app {
 
@@ -289,7 +290,7 @@ bool TfrmMain::scrive_nci() {
     // longest part of the work.
     // One bar fills once over the whole of it, the listing included.
     WaitCursor wait;
-    StatusProgressBar bar(ProgressBar1_, 0);
+    StatusProgressBar bar(ProgressBar1_, 0, GLViewPort_);
     platform::WorkProgress progress(machining::kCalculateStages, bar.Callback());
     machining::CalculateCallbacks callbacks;
     callbacks.clearPath = [this] { Scene3DClearToolpath(); };

@@ -128,9 +128,11 @@ bool TGLStageViewer::RenderFrame() {
 
 void TGLStageViewer::paintEvent(QPaintEvent*) {
   // A widget painted from inside a frame rendered outside a paint (a progress bar) may paint this one
-  // too: it shows the image it has, and the frame, once done, asks for a paint of its own.
+  // too: it shows the image it has, and the frame, once done, asks for a paint of its own. It shows
+  // that image too while its painting is held (setUpdatesEnabled(false): work on the GUI thread that
+  // paints its progress bar), and letting it go paints it again.
   if (buffer_->Rendering()) paintMissed_ = true;
-  else RenderFrame();
+  else if (updatesEnabled()) RenderFrame();
   if (width() <= 0 || height() <= 0) return;
   QPainter painter(this);
   if (buffer_->HasDevice() && !buffer_->Device().Image().empty()) {
