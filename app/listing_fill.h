@@ -12,6 +12,10 @@ class QPlainTextEdit;
 
 namespace app {
 
+// What filling the listing takes for each byte of the program, in nanoseconds (measured on programs
+// of millions of lines): Calculate's one progress bar keeps its share for the fill by it.
+inline constexpr double kListingFillNsPerByte = 150.0;
+
 // The bytes a listing of `lines` lines and `chars` characters takes in the text document once it is
 // shown, the layout of every line included (measured with Qt 6 on lines of 16 to 40 characters, with
 // room to spare): a listing that could be filled but not shown would end the program at its page.

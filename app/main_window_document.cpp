@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/numbers.h"
+#include "scene3d/stage_viewer.h"
 
 namespace app {
 
@@ -463,7 +464,7 @@ void TfrmMain::WriteDocument(const std::string& path) { WriteDocument(path, Reco
 void TfrmMain::WriteDocument(const std::string& path, const machining::TDocumentRecord& record) {
   {
     WaitCursor wait;
-    StatusProgressBar progress(ProgressBar1_);
+    StatusProgressBar progress(ProgressBar1_, StatusProgressBar::kMomentMs, GLViewPort_);
     machining::WriteDocumentFile(path, *job_.workBitmap, record, progress.Callback());
   }
   setWindowTitle(Q(path + " - " + startCaption_));
@@ -478,7 +479,7 @@ bool TfrmMain::Scrive_Stl(const std::string& path) {
   // A relief made stale since it was built is built again first, so the file shows the picture as it is.
   BuildReliefIfStale();
   WaitCursor wait;
-  StatusProgressBar progress(ProgressBar1_);
+  StatusProgressBar progress(ProgressBar1_, StatusProgressBar::kMomentMs, GLViewPort_);
   machining::WriteStlFile(path, job_.relief, stl_->Solid(), progress.Callback());
   return true;
 }

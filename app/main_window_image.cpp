@@ -21,6 +21,7 @@
 #include "platform/bmp.h"
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
+#include "platform/memory.h"
 #include "platform/numbers.h"
 
 namespace app {
@@ -518,7 +519,19 @@ void TfrmMain::txtBlackDChange() { DepthChanged(txtBlackD_, machining::SetBlackD
 
 bool TfrmMain::BuildReliefIfStale() {
   if (!job_.relief.gridStale) return false;
-  ApplyReliefBuild(machining::ElaboraImmagine(job_.relief, job_.workBitmap.get(), false));
+  machining::ReliefBuild build;
+  try {
+    build = machining::ElaboraImmagine(job_.relief, job_.workBitmap.get(), false);
+  } catch (const platform::OutOfMemory&) {
+    // The grid is gone: neither the program computed from it nor its surface stands, and the depth
+    // page asks to be applied again. The job itself can still be saved.
+    TogliAssoc();
+    Get<QPushButton>("sbtNextB3")->setEnabled(false);
+    Get<QPushButton>("sbtProfApply")->setEnabled(true);
+    Scene3DRebuildSurface();
+    throw;
+  }
+  ApplyReliefBuild(build);
   return true;
 }
 

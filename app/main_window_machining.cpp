@@ -33,6 +33,8 @@
 #include "platform/numbers.h"
 #include "platform/qt_dialogs.h"
 #include "platform/text_measure.h"
+#include "platform/work_progress.h"
+#include "scene3d/stage_viewer.h"
 
 namespace app {
 
@@ -286,24 +288,29 @@ bool TfrmMain::scrive_nci() {
   {
     // The bar and the hourglass last until the listing is filled: with a long program that is the
     // longest part of the work.
+    // One bar fills once over the whole of it, the listing included.
     WaitCursor wait;
-    StatusProgressBar progress(ProgressBar1_, 0);
+    StatusProgressBar bar(ProgressBar1_, 0, GLViewPort_);
+    platform::WorkProgress progress(machining::kCalculateStages, bar.Callback());
     machining::CalculateCallbacks callbacks;
     callbacks.clearPath = [this] { Scene3DClearToolpath(); };
     callbacks.drawMove = [this](bool rapid, float x, float y, float z) { Scene3DAddToolpathNode(rapid, x, y, z); };
-    callbacks.progress = progress.Callback();
+    callbacks.progress = &progress;
+    callbacks.listingNsPerByte = kListingFillNsPerByte;
     result = platform::OutOfMemoryAs(
         lang::LangStringOr("1782", "There is not enough memory to calculate the NC program."),
         [&] { return machining::Calculate(parameters, job_.relief, writer_, job_.nc, callbacks); });
     // The listing holds the program even when the file could not take it; a listing that does not
     // fit in memory is left empty, and the file written stays.
     try {
-      FillListing(*ricIso_, result.ncText, memoryHeadroom_, progress.Callback());
+      progress.Begin(machining::kStageListing, 100);
+      FillListing(*ricIso_, result.ncText, memoryHeadroom_, [&progress](int percent) { progress.Step(percent); });
       // The status followed the pieces as they went in; the caret is back at the top.
       ShowListingStatus(ricIso_->textCursor().blockNumber());
     } catch (const platform::OutOfMemory& error) {
       listingError = error.what();
     }
+    progress.Finish();
   }
   if (!result.fileWritten) throw platform::FileError(lang::LangFormatOr("1022", "The NC file could not be written: %1", {result.fileError}));
   job_.timeText = result.timeText;

@@ -30,15 +30,18 @@ namespace app {
 
 namespace {
 
-// The progress bar and the hourglass while the surface's quads are made. The bar is painted at once
-// only outside the viewer's paint, where painting another widget is allowed.
+// The progress bar and the hourglass while the surface's quads are made. The hourglass stays to the
+// end of the frame, over the drawing of the new quads; the time they took to make is no measure of
+// the frames after. The bar is painted at once only outside the viewer's paint, where painting
+// another widget is allowed.
 class WindowSurfaceProgress : public SurfaceProgress {
  public:
-  WindowSurfaceProgress(QProgressBar& bar, bool paintNow) : bar_(bar), paintNow_(paintNow) {}
+  WindowSurfaceProgress(QProgressBar& bar, scene3d::TGLStageViewer& viewer, bool paintNow)
+      : bar_(bar), viewer_(viewer), paintNow_(paintNow) {}
   void Start() override {
     bar_.setValue(0);
     bar_.show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    viewer_.WaitDuringFrame();
     Paint();
   }
   void Advance(int by) override {
@@ -47,7 +50,7 @@ class WindowSurfaceProgress : public SurfaceProgress {
   }
   void Finish() override {
     bar_.hide();
-    QApplication::restoreOverrideCursor();
+    viewer_.RestartFrameClock();
   }
 
  private:
@@ -55,6 +58,7 @@ class WindowSurfaceProgress : public SurfaceProgress {
     if (paintNow_) bar_.repaint();
   }
   QProgressBar& bar_;
+  scene3d::TGLStageViewer& viewer_;
   bool paintNow_;
 };
 
@@ -94,7 +98,7 @@ ReliefSurface TfrmMain::SurfaceToDraw() const {
 }
 
 void TfrmMain::GLSuperficieRender(scene3d::RenderContextInfo& rci) {
-  WindowSurfaceProgress progress(*ProgressBar1_, scene_->RenderingOutsidePaint());
+  WindowSurfaceProgress progress(*ProgressBar1_, *GLViewPort_, scene_->RenderingOutsidePaint());
   ReliefSurfaceDrawing& drawing = scene_->SurfaceDrawing();
   drawing.Draw(SurfaceToDraw(), *rci.GLStates, progress);
   // Told once the frame is done: a message box must not run inside the frame, nor the status line
@@ -105,6 +109,12 @@ void TfrmMain::GLSuperficieRender(scene3d::RenderContextInfo& rci) {
 
 void TfrmMain::ReportSurfaceBuild(const SurfaceBuildReport& report) {
   using Outcome = SurfaceBuildReport::Outcome;
+  if (job_.relief.gridOutOfMemory) {
+    // The view shows no relief because there is none: it says why until one is built.
+    surfaceNote_ = machining::ReliefMemoryText(job_.relief.columns, job_.relief.rows);
+    Messaggio(surfaceNote_);
+    return;
+  }
   if (report.outcome == Outcome::Built && report.steps.reduced) {
     // Short enough for the status line of the window at its first size.
     surfaceNote_ = lang::LangFormatOr("1501", "3D surface drawn every %1 pixels to fit in memory.",

@@ -1,6 +1,8 @@
 // The status line's progress bar while the window is busy (Calculate, a save): shown for the length of a
 // scope, at once or once the work has taken longer than a moment (a small file saves without a flicker
-// of it), and hidden on every way out.
+// of it), and hidden on every way out. Painting the bar paints every widget of the window that waits
+// for a paint: a widget too slow for that (the 3D view, whose frame of a huge relief takes seconds) is
+// held unpainted for the scope and painted once after it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include "platform/atomic_file.h"
 
 class QProgressBar;
+class QWidget;
 
 namespace app {
 
@@ -16,8 +19,8 @@ class StatusProgressBar {
   // A save that has run this long shows the bar.
   static constexpr uint64_t kMomentMs = 300;
 
-  // With `showAfterMs` 0 the bar shows at once, at 0.
-  explicit StatusProgressBar(QProgressBar* bar, uint64_t showAfterMs = kMomentMs);
+  // With `showAfterMs` 0 the bar shows at once, at 0. `held` (may be null) is not painted meanwhile.
+  explicit StatusProgressBar(QProgressBar* bar, uint64_t showAfterMs = kMomentMs, QWidget* held = nullptr);
   ~StatusProgressBar();
   StatusProgressBar(const StatusProgressBar&) = delete;
   StatusProgressBar& operator=(const StatusProgressBar&) = delete;
@@ -30,6 +33,7 @@ class StatusProgressBar {
   void Advance(int position);
 
   QProgressBar* bar_;
+  QWidget* held_ = nullptr;  // set while its painting is held
   uint64_t start_;
   uint64_t showAfterMs_;
   bool shown_ = false;

@@ -85,6 +85,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "1760", "1761", "1762", "1763",
     // Memory that runs out: the work, the listing, Calculate, Open, and the 3D view's context.
     "1780", "1781", "1782", "1783", "1784", "1785",
+    // A relief whose height grid memory cannot hold.
+    "1810",
     // The web page and a link that nothing on the desktop opened; what the 2D view's commands wait for.
     "1850", "1851", "1852", "1853", "1854", "1855", "1856", "1857", "1858", "1859", "1860", "1861", "1862",
 });

@@ -13,6 +13,7 @@
 #include "machining/relief_model.h"
 #include "platform/binary_stream.h"
 #include "platform/numbers.h"
+#include "platform/work_progress.h"
 
 namespace machining {
 
@@ -70,6 +71,39 @@ void RequireFeedPlaneAboveRelief(const ReliefModel& relief, const CalculateParam
                                             "Feed plane: %1 is below the top of the relief (%2); rapid moves would "
                                             "cut into it.",
                                             {FormatPlainNumber(p.feedPlane, inches), FormatPlainNumber(top, inches)}));
+}
+
+// What each stage of Calculate takes, in nanoseconds, measured on reliefs of 4000 to 16384 pixels a
+// side with eight threads: the shares of the one progress bar rest on them. The row heights depend on
+// the tool's reach and are timed on their first row; the NC text's bytes are counted once written.
+constexpr double kFieldNsPerNode = 3.0;
+constexpr double kHeightsNsPerPoint = 300.0;
+constexpr double kRowsNsPerPoint = 60.0;
+constexpr double kFeedMovesNsPerPoint = 5.0;
+constexpr double kFeedPlaneNsPerNode = 3.0;
+constexpr double kNcTextNsPerPoint = 110.0;  // each depth cut's point, reduced or not
+constexpr double kNcBytesPerPoint = 2.0;     // what the reduction leaves of a point, on average
+constexpr double kFileNsPerByte = 5.0;
+
+// The cost of every stage of the bar, before any begins.
+void EstimateStages(platform::WorkProgress& progress, const ReliefModel& relief, const CalculateParameters& p,
+                    bool probed, const CalculateCallbacks& callbacks) {
+  const PassPoints points = CountPassPoints(relief, p.passes);
+  const double nodes = static_cast<double>(relief.columnBound) * relief.rows;
+  const double all = static_cast<double>(points.along0 + points.along90);
+  const double cut = all * std::max(0, p.depthCuts);
+  if (probed) {
+    progress.Estimate(kStageField, nodes * kFieldNsPerNode);
+    progress.Estimate(kStageHeights0, static_cast<double>(points.along0) * kHeightsNsPerPoint);
+    progress.Estimate(kStageHeights90, static_cast<double>(points.along90) * kHeightsNsPerPoint);
+    progress.Estimate(kStageFeedMoves, all * kFeedMovesNsPerPoint);
+  }
+  progress.Estimate(kStageRows0, static_cast<double>(points.along0) * kRowsNsPerPoint);
+  progress.Estimate(kStageRows90, static_cast<double>(points.along90) * kRowsNsPerPoint);
+  progress.Estimate(kStageFeedPlane, nodes * kFeedPlaneNsPerNode);
+  progress.Estimate(kStageNcText, cut * kNcTextNsPerPoint);
+  progress.Estimate(kStageFile, cut * kNcBytesPerPoint * kFileNsPerByte);
+  progress.Estimate(kStageListing, cut * kNcBytesPerPoint * callbacks.listingNsPerByte);
 }
 
 double Distance(float ax, float ay, float az, double bx, double by, double bz) {
@@ -254,11 +288,15 @@ double WriteNcProgram(const PassList& list, const CalculateParameters& params, N
                      const CalculateCallbacks& callbacks, std::string& out) {
   Emitter emitter(params, writer, job, callbacks, out, list.alongX.step);
   std::vector<PassPoint> kept;
+  platform::WorkProgress* progress = callbacks.progress;
+  if (progress) progress->Begin(kStageNcText, static_cast<uint64_t>(std::max(0, params.depthCuts)) * list.passes.size());
+  uint64_t written = 0;
   for (int32_t k = params.depthCuts; k >= 1; --k) {
     const float offset = static_cast<float>((k - 1) * static_cast<double>(params.zStep));
     for (const auto& pass : list.passes) {
       ReducePolyline(pass, kept, params.filterTolerance);
       emitter.Pass(kept, offset);
+      if (progress) progress->Step(++written);
     }
     emitter.Retract();
   }
@@ -280,13 +318,21 @@ CalculateResult Calculate(const CalculateParameters& p, ReliefModel& relief, NcW
   if (callbacks.clearPath) callbacks.clearPath();
 
   const ToolProbe probe(MakeProbeParams(p.tool, relief));
-  ProgressCounter progress(callbacks.progress);
-  const PassList list = BuildPasses(relief, probe, p.passes, &progress);
+  platform::WorkProgress* progress = callbacks.progress;
+  if (progress) EstimateStages(*progress, relief, p, probe.HasProbe(), callbacks);
+  const PassList list = BuildPasses(relief, probe, p.passes, progress);
+  if (progress) progress->Begin(kStageFeedPlane);
   RequireFeedPlaneAboveRelief(relief, p, writer.inches);
 
   CalculateResult result;
   result.passCount = list.passes.size();
   result.pathLength = WriteNcProgram(list, p, writer, job, callbacks, result.ncText);
+  if (progress) {
+    const double bytes = static_cast<double>(result.ncText.size());
+    progress->Estimate(kStageFile, bytes * kFileNsPerByte);
+    progress->Estimate(kStageListing, bytes * callbacks.listingNsPerByte);
+    progress->Begin(kStageFile);
+  }
 
   if (job.ncFileName.empty()) {
     result.fileError = lang::LangStringOr("1179", "No NC file has been chosen.");

@@ -86,8 +86,12 @@ struct CalculateCallbacks {
   std::function<void()> clearPath;
   // One move written: rapid or feed, to (x, y, z).
   std::function<void(bool rapid, float x, float y, float z)> drawMove;
-  // The progress bar's position while the passes are built.
-  std::function<void(int position)> progress;
+  // One progress bar over the whole of Calculate, of kCalculateStages stages: Calculate estimates
+  // them all and tells its own (up to kStageFile); its caller tells kStageListing and the end.
+  platform::WorkProgress* progress = nullptr;
+  // What the caller does with each byte of the program once Calculate is done (the listing filled
+  // with it), in nanoseconds, so that the bar keeps the right share for it; 0 for nothing.
+  double listingNsPerByte = 0.0;
 };
 
 struct CalculateResult {

@@ -12,7 +12,10 @@ class HeightGrid {
  public:
   HeightGrid() = default;
 
-  // Sizes the grid to columns x rows, every node set to `fill` (never left undefined).
+  // Sizes the grid to columns x rows, every node set to `fill` (never left undefined). The former
+  // nodes are let go first, so two grids are never held at once, and the size is set only once the
+  // new nodes exist: when they cannot be had (std::bad_alloc, std::length_error) the grid is left
+  // empty, never claiming nodes it does not hold.
   void Resize(int columns, int rows, float fill);
   void Clear() { Resize(0, 0, 0.0f); }
 
@@ -35,9 +38,12 @@ class HeightGrid {
 };
 
 inline void HeightGrid::Resize(int columns, int rows, float fill) {
-  columns_ = columns > 0 && rows > 0 ? columns : 0;
-  rows_ = columns > 0 && rows > 0 ? rows : 0;
-  data_.assign(static_cast<size_t>(columns_) * rows_, fill);
+  columns_ = rows_ = 0;
+  data_ = std::vector<float>();
+  if (columns <= 0 || rows <= 0) return;
+  data_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), fill);
+  columns_ = columns;
+  rows_ = rows;
 }
 
 }  // namespace machining

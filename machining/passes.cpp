@@ -1,6 +1,7 @@
 #include "machining/passes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "lang/lang.h"
 #include "machining/compensation_grid.h"
 #include "machining/probes.h"
+#include "machining/relief.h"
 #include "machining/relief_model.h"
 #include "platform/numbers.h"
 #include "platform/parallel.h"
@@ -181,14 +183,14 @@ class RowWalker {
             const PassParameters& params, const RowGeometry& geometry)
       : b_(builder), relief_(relief), field_(field), params_(params), g_(geometry) {}
 
-  void Run(const FittedStepover& fit, ProgressCounter* progress) {
+  // The rows of one direction; `progress` hears of `heightsStage` (with the tool) and `rowsStage`.
+  void Run(const FittedStepover& fit, platform::WorkProgress* progress, size_t heightsStage, size_t rowsStage) {
     const float d = relief_.gridStep;
     const PassIndex row(fit.count, g_.across);
-    const int64_t divisor = std::max<int64_t>(1, fit.count / 20);
-    if (field_) ComputeRowHeights(fit);
-    if (progress) progress->Start();
+    if (field_) ComputeRowHeights(fit, progress, heightsStage);
+    if (progress) progress->Begin(rowsStage, static_cast<uint64_t>(fit.count) + 1);
     for (int64_t i = 0; i <= fit.count; i += 2) {
-      if (progress) progress->IncProgressBar(i, divisor);
+      if (progress) progress->Step(static_cast<uint64_t>(i));
       b_.z = params_.feedPlane;
       const float across0 = NodePosition(g_.originAcross, i, fit.step);
       if (!params_.zNoCut && row(i) > 0) Link(0, row(i - 1) + 1, row(i), i, across0, d);
@@ -225,20 +227,36 @@ class RowWalker {
   }
 
   // Every row's heights at once, on all cores: the tool stands where the row's points are written,
-  // and the moves from node to node along the row clear the relief.
-  void ComputeRowHeights(const FittedStepover& fit) {
+  // and the moves from node to node along the row clear the relief. The first row is made alone and
+  // timed: how long the tool takes a row is what the stage's share of the bar rests on.
+  void ComputeRowHeights(const FittedStepover& fit, platform::WorkProgress* progress, size_t stage) {
     const auto along = static_cast<size_t>(g_.along);
-    rowZ_.assign((static_cast<size_t>(fit.count) + 1) * along, 0.0f);
+    const int64_t rows = int64_t{fit.count} + 1;
+    rowZ_.assign(static_cast<size_t>(rows) * along, 0.0f);
     std::vector<std::optional<CompensationGrid::Cursor>> cursors(static_cast<size_t>(platform::ParallelThreads()));
+    auto heights = [&](int64_t i, int worker) {
+      auto& cursor = cursors[static_cast<size_t>(worker)];
+      if (!cursor) cursor.emplace(*field_);
+      const double across = AcrossSteps(NodePosition(g_.originAcross, i, fit.step));
+      float* z = rowZ_.data() + static_cast<size_t>(i) * along;
+      cursor->RowTips(!g_.swapped, 0, across, g_.along, z);
+      cursor->ClearRow(!g_.swapped, 0, across, g_.along, z);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    heights(0, 0);
+    if (progress) {
+      const double firstRow = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+      const int64_t perThread = RowsPerThread(g_.along);
+      const int64_t threads = std::clamp<int64_t>((rows + perThread - 1) / perThread, 1, platform::ParallelThreads());
+      progress->Estimate(stage, firstRow * static_cast<double>(rows) / static_cast<double>(threads));
+      progress->Begin(stage, static_cast<uint64_t>(rows));
+      progress->CountUnit(0);
+    }
     platform::ParallelFor(
-        int64_t{fit.count} + 1,
+        rows - 1,
         [&](int64_t i, int worker) {
-          auto& cursor = cursors[static_cast<size_t>(worker)];
-          if (!cursor) cursor.emplace(*field_);
-          const double across = AcrossSteps(NodePosition(g_.originAcross, i, fit.step));
-          float* z = rowZ_.data() + static_cast<size_t>(i) * along;
-          cursor->RowTips(!g_.swapped, 0, across, g_.along, z);
-          cursor->ClearRow(!g_.swapped, 0, across, g_.along, z);
+          heights(i + 1, worker);
+          if (progress) progress->CountUnit(worker);
         },
         RowsPerThread(g_.along));
   }
@@ -296,7 +314,8 @@ class RowWalker {
 // then from each pass to the next where the NC program feeds across. A move's ends only ever rise,
 // so a move already cleared stays clear.
 void ClearFeedMoves(std::vector<Pass>& passes, const std::vector<std::vector<Centre>>& centres,
-                    const CompensationGrid& field, float stepX) {
+                    const CompensationGrid& field, float stepX, platform::WorkProgress* progress) {
+  if (progress) progress->Begin(kStageFeedMoves, passes.size());
   size_t points = 0;
   for (const Pass& pass : passes) points += pass.size();
   std::vector<std::optional<CompensationGrid::Cursor>> cursors(static_cast<size_t>(platform::ParallelThreads()));
@@ -316,6 +335,7 @@ void ClearFeedMoves(std::vector<Pass>& passes, const std::vector<std::vector<Cen
         const std::vector<Centre>& at = centres[static_cast<size_t>(n)];
         for (size_t k = 1; k < pass.size(); ++k)
           if (at[k].row < 0 || at[k].row != at[k - 1].row) clear(*cursor, pass[k - 1], at[k - 1], pass[k], at[k]);
+        if (progress) progress->CountUnit(worker);
       },
       RowsPerThread(std::max<size_t>(1, points / std::max<size_t>(1, passes.size()))));
   // A pass of fewer than two points writes no move, so the NC program goes on from the one before.
@@ -337,7 +357,9 @@ std::string TooSmallStepoverText() {
   return lang::LangStringOr("1236", "The stepover is too small for this picture: the toolpath would be too large.");
 }
 
-void CheckGrid(const ReliefModel& relief) {
+// `heights`: every node is read too (the longest of the checks).
+void CheckGrid(const ReliefModel& relief, bool heights) {
+  CheckReliefMemory(relief);
   const int32_t columns = relief.columnBound;
   const int32_t rows = relief.rows;
   if (columns < 2 || rows < 2)
@@ -348,6 +370,7 @@ void CheckGrid(const ReliefModel& relief) {
     throw PassError(lang::LangStringOr("1231", "The relief is out of date: apply the depths again before calculating."));
   if (!std::isfinite(relief.gridStep) || relief.gridStep <= 0.0f)
     throw PassError(lang::LangStringOr("1232", "The picture's size gives no valid distance between pixels."));
+  if (!heights) return;
   for (int32_t c = 0; c < columns; ++c) {
     const float* column = relief.grid.Column(c);
     for (int32_t r = 0; r < rows; ++r)
@@ -378,53 +401,67 @@ FittedStepover FitStepover(float extent, float maxStepover) {
   return fit;
 }
 
-void ProgressCounter::Start() {
-  position_ = 0;
-  if (report_) report_(position_);
-}
-
-void ProgressCounter::IncProgressBar(int64_t step, int64_t divisor) {
-  if (divisor != 0 && step % divisor == 0) {
-    position_ += 10;
-    if (report_) report_(position_);
-  }
-}
-
 bool FeedsAcross(double fromX, double fromY, double toX, double toY, float stepX) {
   return std::hypot(toX - fromX, toY - fromY) <= 2.0 * stepX;
 }
 
-PassList BuildPasses(const ReliefModel& relief, const ToolProbe& probe, const PassParameters& params,
-                     ProgressCounter* progress) {
-  CheckGrid(relief);
+namespace {
+
+// The stepovers fitted to the grid (which CheckGrid has passed, its heights read when asked) and the
+// points they make.
+struct PassPlan {
+  FittedStepover alongX;
+  FittedStepover alongY;
+  PassPoints points;
+};
+
+PassPlan PlanPasses(const ReliefModel& relief, const PassParameters& params, bool checkHeights) {
+  CheckGrid(relief, checkHeights);
   const int32_t columns = relief.columnBound;
   const int32_t rows = relief.rows;
-  const float d = relief.gridStep;
+  const double d = relief.gridStep;
+  PassPlan plan;
+  plan.alongY = FitStepover(static_cast<float>((rows - 1) * d), params.maxStepover);
+  plan.alongX = FitStepover(static_cast<float>((columns - 1) * d), params.maxStepover);
+  if (params.rows0) plan.points.along0 = (int64_t{plan.alongY.count} + 1) * columns + rows;
+  if (params.rows90) plan.points.along90 = (int64_t{plan.alongX.count} + 1) * rows + columns;
+  if (plan.points.along0 + plan.points.along90 > kMaxPassPoints) throw PassError(TooSmallStepoverText());
+  return plan;
+}
+
+}  // namespace
+
+PassPoints CountPassPoints(const ReliefModel& relief, const PassParameters& params) {
+  return PlanPasses(relief, params, false).points;
+}
+
+PassList BuildPasses(const ReliefModel& relief, const ToolProbe& probe, const PassParameters& params,
+                     platform::WorkProgress* progress) {
+  const PassPlan plan = PlanPasses(relief, params, true);
+  const int32_t columns = relief.columnBound;
+  const int32_t rows = relief.rows;
 
   PassList list;
-  list.alongY = FitStepover(static_cast<float>((rows - 1) * static_cast<double>(d)), params.maxStepover);
-  list.alongX = FitStepover(static_cast<float>((columns - 1) * static_cast<double>(d)), params.maxStepover);
-
-  int64_t points = 0;
-  if (params.rows0) points += (int64_t{list.alongY.count} + 1) * columns + rows;
-  if (params.rows90) points += (int64_t{list.alongX.count} + 1) * rows + columns;
-  if (points > kMaxPassPoints)
-    throw PassError(TooSmallStepoverText());
+  list.alongY = plan.alongY;
+  list.alongX = plan.alongX;
 
   std::optional<CompensationGrid> field;
-  if (probe.HasProbe()) field.emplace(probe, relief.grid);
+  if (probe.HasProbe()) {
+    if (progress) progress->Begin(kStageField);
+    field.emplace(probe, relief.grid);
+  }
   const CompensationGrid* heights = field ? &*field : nullptr;
   std::vector<std::vector<Centre>> centres;
   PassBuilder builder(params, list.passes, field ? &centres : nullptr);
   if (params.rows0) {
     RowGeometry g{columns, rows, relief.gridOriginX, relief.gridOriginY, false};
-    RowWalker(builder, relief, heights, params, g).Run(list.alongY, progress);
+    RowWalker(builder, relief, heights, params, g).Run(list.alongY, progress, kStageHeights0, kStageRows0);
   }
   if (params.rows90) {
     RowGeometry g{rows, columns, relief.gridOriginY, relief.gridOriginX, true};
-    RowWalker(builder, relief, heights, params, g).Run(list.alongX, progress);
+    RowWalker(builder, relief, heights, params, g).Run(list.alongX, progress, kStageHeights90, kStageRows90);
   }
-  if (field) ClearFeedMoves(list.passes, centres, *field, list.alongX.step);
+  if (field) ClearFeedMoves(list.passes, centres, *field, list.alongX.step, progress);
   return list;
 }
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "machining/pass_point.h"
 #include "platform/exception.h"
+#include "platform/work_progress.h"
 
 namespace machining {
 
@@ -45,17 +45,22 @@ struct FittedStepover {
 // be positive; the stepover is capped at the extent.
 FittedStepover FitStepover(float extent, float maxStepover);
 
-// The progress bar of the pass builder: advances by 10 when step mod divisor is 0.
-class ProgressCounter {
- public:
-  explicit ProgressCounter(std::function<void(int)> report = {}) : report_(std::move(report)) {}
-  void Start();
-  void IncProgressBar(int64_t step, int64_t divisor);
-  int Position() const { return position_; }
-
- private:
-  std::function<void(int)> report_;
-  int position_ = 0;
+// The stages of Calculate's one progress bar, in their order (platform::WorkProgress): BuildPasses
+// tells those of the passes (the tool's height field, each direction's row heights and rows, the feed
+// moves cleared), Calculate the rest, and kStageListing is its caller's (the listing filled with the
+// program).
+enum CalculateStage : size_t {
+  kStageField,
+  kStageHeights0,
+  kStageRows0,
+  kStageHeights90,
+  kStageRows90,
+  kStageFeedMoves,
+  kStageFeedPlane,
+  kStageNcText,
+  kStageFile,
+  kStageListing,
+  kCalculateStages
 };
 
 struct PassList {
@@ -68,16 +73,25 @@ struct PassList {
 // no farther apart than twice the X stepover) rather than going over the feed plane.
 bool FeedsAcross(double fromX, double fromY, double toX, double toY, float stepX);
 
+// The points BuildPasses makes along X (0 degrees) and along Y (90 degrees), each 0 when its switch is
+// off, before it makes them. PassError as BuildPasses, but for the heights, which are not read.
+struct PassPoints {
+  int64_t along0 = 0;
+  int64_t along90 = 0;
+};
+PassPoints CountPassPoints(const ReliefModel& relief, const PassParameters& params);
+
 // Builds every pass for the relief's grid. Raises PassError for a grid of one row or column, a grid
 // that holds non-finite heights, a stepover that is not a positive number, or a toolpath too large to
-// hold.
+// hold; platform::OutOfMemory for a grid whose last build ran out of memory (CheckReliefMemory).
 //
 // Every point's Z is the probe's tip height at the point's own position (rows lie where the fitted
 // stepover puts them, which need not be on a grid row), and the ends of each straight feed move
 // (within a pass, and from a pass to the next when FeedsAcross) are raised as far as needed for the
 // tool to clear every node on the way. Drill and Undefined run at the feed plane. The heights are
-// computed on all cores.
+// computed on all cores. `progress` hears of the stages kStageField ... kStageFeedMoves, each row's
+// heights and each row; the row heights' estimate is made from the time the first row takes.
 PassList BuildPasses(const ReliefModel& relief, const ToolProbe& probe, const PassParameters& params,
-                     ProgressCounter* progress = nullptr);
+                     platform::WorkProgress* progress = nullptr);
 
 }  // namespace machining

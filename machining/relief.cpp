@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "lang/lang.h"
 #include "machining/nc_words.h"
 #include "platform/dialogs.h"
+#include "platform/memory.h"
 #include "platform/numbers.h"
 
 namespace machining {
@@ -90,6 +93,69 @@ void FillTrueColour(ReliefModel& model, const platform::Bitmap& bitmap, int colu
 
 }  // namespace
 
+std::string ReliefMemoryText(int64_t columns, int64_t rows) {
+  return lang::LangFormatOr("1810", "There is not enough memory to build a relief of %1 x %2 pixels: use a smaller picture.",
+                            {std::to_string(columns), std::to_string(rows)});
+}
+
+void CheckReliefMemory(const ReliefModel& model) {
+  if (model.gridOutOfMemory) throw platform::OutOfMemory(ReliefMemoryText(model.columns, model.rows));
+}
+
+namespace {
+
+// Fills the model's grid from the bitmap by its pixel format; false when the format gives no depths
+// (4 bits: the message is shown, and 1 bit), the grid then holding the white depth.
+bool FillFromBitmap(ReliefModel& model, const platform::Bitmap& bitmap) {
+  const int columns = model.columns;
+  const int bound = std::min<int>(model.columnBound, columns);
+  // The grid is never left with undefined contents: what a format does not fill stays white.
+  model.grid.Resize(columns, model.rows, model.zWhite);
+  switch (bitmap.BitsPerPixel()) {
+    case 24:
+      FillTrueColour<3>(model, bitmap, bound);
+      return true;
+    case 32:
+      FillTrueColour<4>(model, bitmap, bound);
+      return true;
+    case 8: {
+      // Each index takes the grey of its palette entry: under the grey ramp of the image pages that is
+      // the index itself, and a two-colour picture made 8-bit keeps its white and its black.
+      const std::vector<float> levels = DepthTable(model, 256, 255.0);
+      const platform::Palette& palette = bitmap.Colors();
+      std::vector<float> depthOf(256);
+      for (size_t i = 0; i < depthOf.size(); ++i) {
+        if (palette.empty()) depthOf[i] = levels[i];
+        else if (i < palette.size()) depthOf[i] = levels[platform::GreyLevel(palette[i].red, palette[i].green, palette[i].blue)];
+        else depthOf[i] = levels[0];  // an index past the palette reads as black
+      }
+      FillGrid(model.grid, bitmap, columns, depthOf.data(), [](const uint8_t* line, int x) { return line[x]; });
+      return true;
+    }
+    case 15:
+    case 16: {
+      // Five bits a channel, grey 0..31 over 32 steps: the brightest white lies 1/32 of the depth
+      // below the white depth. A 5-6-5 word gives up its green's lowest bit.
+      std::vector<float> depthOf = DepthTable(model, 32, 32.0);
+      const bool sixGreen = bitmap.BitsPerPixel() == 16;
+      FillGrid(model.grid, bitmap, columns, depthOf.data(), [sixGreen](const uint8_t* line, int x) {
+        unsigned w = line[2 * x] | (line[2 * x + 1] << 8);
+        unsigned red = sixGreen ? (w >> 11) & 31 : (w >> 10) & 31;
+        unsigned green = sixGreen ? ((w >> 5) & 63) >> 1 : (w >> 5) & 31;
+        return platform::GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(w & 31));
+      });
+      return true;
+    }
+    case 4:
+      platform::ShowMessage(lang::LangStringOr("1242", kSixteenColourMessage));
+      return false;
+    default:  // 1 bit: sized only
+      return false;
+  }
+}
+
+}  // namespace
+
 ReliefBuild ElaboraImmagine(ReliefModel& model, const platform::Bitmap* bitmap, bool onlyReset) {
   ReliefBuild result;
   if (!bitmap) return result;
@@ -99,60 +165,34 @@ ReliefBuild ElaboraImmagine(ReliefModel& model, const platform::Bitmap* bitmap, 
                                          {std::to_string(model.columns), std::to_string(model.rows),
                                           std::to_string(bitmap->Width()), std::to_string(bitmap->Height())}));
   result.ran = true;
-  model.gridStale = false;
   model.columnBound = static_cast<uint16_t>(model.columns);
-  if (onlyReset) return result;
-
-  result.invalidateProgram = true;
-  const int columns = model.columns;
-  const int bound = std::min<int>(model.columnBound, columns);
-  // The grid is never left with undefined contents: what a format does not fill stays white.
-  model.grid.Resize(columns, model.rows, model.zWhite);
-  switch (bitmap->BitsPerPixel()) {
-    case 24:
-      FillTrueColour<3>(model, *bitmap, bound);
-      break;
-    case 32:
-      FillTrueColour<4>(model, *bitmap, bound);
-      break;
-    case 8: {
-      // Each index takes the grey of its palette entry: under the grey ramp of the image pages that is
-      // the index itself, and a two-colour picture made 8-bit keeps its white and its black.
-      const std::vector<float> levels = DepthTable(model, 256, 255.0);
-      const platform::Palette& palette = bitmap->Colors();
-      std::vector<float> depthOf(256);
-      for (size_t i = 0; i < depthOf.size(); ++i) {
-        if (palette.empty()) depthOf[i] = levels[i];
-        else if (i < palette.size()) depthOf[i] = levels[platform::GreyLevel(palette[i].red, palette[i].green, palette[i].blue)];
-        else depthOf[i] = levels[0];  // an index past the palette reads as black
-      }
-      FillGrid(model.grid, *bitmap, columns, depthOf.data(), [](const uint8_t* line, int x) { return line[x]; });
-      break;
-    }
-    case 15:
-    case 16: {
-      // Five bits a channel, grey 0..31 over 32 steps: the brightest white lies 1/32 of the depth
-      // below the white depth. A 5-6-5 word gives up its green's lowest bit.
-      std::vector<float> depthOf = DepthTable(model, 32, 32.0);
-      const bool sixGreen = bitmap->BitsPerPixel() == 16;
-      FillGrid(model.grid, *bitmap, columns, depthOf.data(), [sixGreen](const uint8_t* line, int x) {
-        unsigned w = line[2 * x] | (line[2 * x + 1] << 8);
-        unsigned red = sixGreen ? (w >> 11) & 31 : (w >> 10) & 31;
-        unsigned green = sixGreen ? ((w >> 5) & 63) >> 1 : (w >> 5) & 31;
-        return platform::GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(w & 31));
-      });
-      break;
-    }
-    case 4:
-      platform::ShowMessage(lang::LangStringOr("1242", kSixteenColourMessage));
-      return result;
-    default:  // 1 bit: sized only
-      result.reliefReady = true;
-      return result;
+  if (onlyReset) {
+    model.gridStale = false;
+    return result;
   }
-  result.filled = true;
-  result.rebuildSurface = true;
-  result.reliefReady = true;
+
+  // A grid the memory cannot hold leaves no relief that claims its size: every reader of the grid
+  // would take the size for nodes that are not there.
+  auto outOfMemory = [&model] {
+    model.grid.Clear();
+    model.gridStale = true;
+    model.gridOutOfMemory = true;
+    return platform::OutOfMemory(ReliefMemoryText(model.columns, model.rows));
+  };
+  bool filled = false;
+  try {
+    filled = FillFromBitmap(model, *bitmap);
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory();
+  } catch (const std::length_error&) {
+    throw outOfMemory();
+  }
+  model.gridStale = false;
+  model.gridOutOfMemory = false;
+  result.invalidateProgram = true;
+  // A 16-colour picture changes no button; a 1-bit one is sized only, and counts as ready.
+  if (filled || bitmap->BitsPerPixel() != 4) result.reliefReady = true;
+  result.filled = result.rebuildSurface = filled;
   return result;
 }
 

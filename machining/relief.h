@@ -55,8 +55,17 @@ struct ReliefBuild {
 // Builds the height grid from `bitmap` (null: no working bitmap). The model's columns and rows must
 // be the bitmap's size. A 4-bit bitmap shows kSixteenColourMessage and leaves the grid at the white
 // depth; a 1-bit one is sized at the white depth and counts as ready. Pictures below 2 x 2 pixels are
-// refused with ReliefError before anything changes.
+// refused with ReliefError before anything changes. The relief counts as built (the grid no longer
+// stale) only once the grid is: when memory runs out on the way, the grid is left empty, the relief
+// stale and marked gridOutOfMemory, and platform::OutOfMemory says so in ReliefMemoryText's words.
 ReliefBuild ElaboraImmagine(ReliefModel& model, const platform::Bitmap* bitmap, bool onlyReset);
+
+// "There is not enough memory to build a relief of W x H pixels ..."
+std::string ReliefMemoryText(int64_t columns, int64_t rows);
+// Raises platform::OutOfMemory in ReliefMemoryText's words when the last build of the model's grid ran
+// out of memory: what reads the grid (the toolpath, the STL writer) says so rather than that it is
+// missing.
+void CheckReliefMemory(const ReliefModel& model);
 
 // The stock box GLEstensioneCnc (rolled in the scene so that its cube height runs along X) and the
 // axis marker GLAssi, as ImpostaBoxLimite sizes them.

@@ -26,6 +26,8 @@ struct ReliefModel {
   float depth = 5.0f;          // zWhite - zBlack
   float stockToLeave = 0.0f;
   bool gridStale = true;
+  // The last build of the grid ran out of memory: the grid is empty and the relief unbuilt.
+  bool gridOutOfMemory = false;
   bool parametersChanged = true;  // cleared by Calculate
   HeightGrid grid;
 };

@@ -94,6 +94,7 @@ const char* const kNoRelief = "There is no relief to write: build it on the dept
 // and a surface reaching past the black depth takes the base with it, so walls never cross the base
 // and a black rim gives no sliver of a wall.
 SolidBase CheckedBase(const ReliefModel& model, bool solid) {
+  CheckReliefMemory(model);
   const HeightGrid& grid = model.grid;
   if (StlFacetCount(grid.Columns(), grid.Rows(), solid) == 0) throw ReliefError(lang::LangStringOr("1243", kNoRelief));
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;

@@ -32,7 +32,8 @@ uint64_t StlFacetCount(const ReliefModel& model, bool solid);
 
 // Writes the STL of the model's height grid to `sink` in pieces, the header first. ReliefError when
 // the grid holds fewer than 2 x 2 nodes, more facets than the count can hold, a height that is no
-// number, or (for a solid) lies flat on its base.
+// number, or (for a solid) lies flat on its base; platform::OutOfMemory when the grid's last build ran
+// out of memory (CheckReliefMemory).
 void WriteStl(const ReliefModel& model, bool solid, const std::function<void(const uint8_t*, size_t)>& sink);
 
 // Writes the STL file through a temporary file beside `path`: a failure leaves an earlier file whole.

@@ -1,5 +1,6 @@
 #include "scene3d/stage_viewer.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,7 +63,34 @@ bool TGLStageViewer::ContextRefused() {
   return !refusal_.empty();
 }
 
+void TGLStageViewer::WaitDuringFrame() {
+  if (!inFrame_ || waiting_) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  waiting_ = true;
+}
+
+void TGLStageViewer::RestartFrameClock() { frameStart_ = std::chrono::steady_clock::now(); }
+
 bool TGLStageViewer::RenderFrame() {
+  // The outermost call times the frame and gives back the hourglass on every way out.
+  const bool outer = !inFrame_;
+  struct EndFrame {
+    TGLStageViewer& viewer;
+    bool outer;
+    ~EndFrame() {
+      if (!outer) return;
+      viewer.lastFrameSlow_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - viewer.frameStart_).count() >=
+                              kSlowFrameSeconds;
+      viewer.inFrame_ = false;
+      if (std::exchange(viewer.waiting_, false)) QGuiApplication::restoreOverrideCursor();
+    }
+  } endFrame{*this, outer};
+  if (outer) {
+    inFrame_ = true;
+    RestartFrameClock();
+    // A frame after a slow one is likely slow too: the same scene from another side.
+    if (lastFrameSlow_) WaitDuringFrame();
+  }
   bool ok = false;
   bool refused = false;
   try {
@@ -85,6 +113,8 @@ bool TGLStageViewer::RenderFrame() {
           contextFailed_ = true;
           throw;
         }
+        // The driver's start is no measure of the frames.
+        RestartFrameClock();
       }
       buffer_->Render();
     });
@@ -98,9 +128,11 @@ bool TGLStageViewer::RenderFrame() {
 
 void TGLStageViewer::paintEvent(QPaintEvent*) {
   // A widget painted from inside a frame rendered outside a paint (a progress bar) may paint this one
-  // too: it shows the image it has, and the frame, once done, asks for a paint of its own.
+  // too: it shows the image it has, and the frame, once done, asks for a paint of its own. It shows
+  // that image too while its painting is held (setUpdatesEnabled(false): work on the GUI thread that
+  // paints its progress bar), and letting it go paints it again.
   if (buffer_->Rendering()) paintMissed_ = true;
-  else RenderFrame();
+  else if (updatesEnabled()) RenderFrame();
   if (width() <= 0 || height() <= 0) return;
   QPainter painter(this);
   if (buffer_->HasDevice() && !buffer_->Device().Image().empty()) {

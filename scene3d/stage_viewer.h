@@ -2,7 +2,10 @@
 // screen through EGL; every paint event renders one frame and paints the read-back image. A change
 // in the scene or the buffer asks for a repaint (update()), a structural change of the buffer's
 // settings makes the context again at the next paint, and a freed camera leaves the viewer showing
-// only its background. Nothing renders outside paint events.
+// only its background. Nothing renders outside paint events. The frames run on the GUI thread: one
+// that follows a frame of more than a moment (a huge relief turned) shows the hourglass while it
+// renders, and so does one whose work asks for it (WaitDuringFrame); quick frames never touch the
+// cursor.
 //
 // The main window's 3D view:
 //   auto* viewer = new TGLStageViewer(parentWidget);
@@ -16,6 +19,7 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +64,17 @@ class TGLStageViewer : public QWidget {
   // A paint that came while it rendered is asked for again.
   bool RenderFrame();
 
+  // A frame that takes at least this long shows the hourglass over the next one.
+  static constexpr double kSlowFrameSeconds = 0.3;
+  // Called by the work of a frame that turns out long (a surface made again): the hourglass shows
+  // from now to the end of the frame. Nothing outside a frame.
+  void WaitDuringFrame();
+  // What the frame has done so far (a surface made again) tells nothing of how long the next frames
+  // take: only what follows counts.
+  void RestartFrameClock();
+  // Whether the hourglass shows over the next frame.
+  bool NextFrameWaits() const { return lastFrameSlow_; }
+
   std::function<void(QMouseEvent* event)> OnMouseDown;
   std::function<void(QMouseEvent* event)> OnMouseMove;
   std::function<void(QMouseEvent* event)> OnMouseUp;
@@ -91,6 +106,10 @@ class TGLStageViewer : public QWidget {
   bool paintMissed_ = false;
   std::string refusal_;  // a paint came while a frame was rendering
   QPoint lastOrigin_{-1, -1};
+  bool inFrame_ = false;
+  bool waiting_ = false;        // the hourglass pushed for this frame
+  bool lastFrameSlow_ = false;
+  std::chrono::steady_clock::time_point frameStart_;
 };
 
 }  // namespace scene3d

@@ -7,13 +7,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "app/key_filters.h"
+#include "app/stl_dialog.h"
 #include "cad/primitives2d.h"
 #include "machining/image_helpers.h"
 #include "main_window_fixture.h"
+#include "platform/memory.h"
+#include "scene3d/gl_egl_context.h"
+#include "scene3d/stage_viewer.h"
 
 namespace {
 
@@ -38,6 +46,77 @@ class ImagePagesTest : public MainWindowTest {
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, keys);
+  }
+
+  // In a child process: a 3000 x 3000 picture's relief built, then a new depth applied under an
+  // address-space limit below what the process maps with that relief, so the new grid (which comes
+  // after the old one is let go) cannot be had. The depth page, Calculate, the STL save and the 3D
+  // view (where the machine has EGL) must then say so in words; with the limit lifted, Apply builds
+  // the relief. Exits 0 when all did, else says what did not on stderr and exits 1.
+  [[noreturn]] void ApplyUnderALimit() {
+    auto check = [](bool ok, const std::string& what) {
+      if (ok) return;
+      std::fprintf(stderr, "%s\n", what.c_str());
+      std::_Exit(1);
+    };
+    const std::string words =
+        "There is not enough memory to build a relief of 3000 x 3000 pixels: use a smaller picture.";
+    auto toldOnce = [&](const char* step) {
+      check(dialogs_.messages.size() == 1, std::string(step) + ": " + std::to_string(dialogs_.messages.size()) + " messages");
+      check(dialogs_.messages[0].text == words, std::string(step) + ": " + dialogs_.messages[0].text);
+      dialogs_.messages.clear();
+    };
+    const bool viewShown = scene3d::GLProgramDisplay() != EGL_NO_DISPLAY;
+    RecordingMain& w = Start();
+    if (viewShown) {
+      w.show();
+      w.resize(900, 650);
+    }
+    Open(WritePicture("pictures/large.bmp", 3000, 3000));
+    Click("sbtNextB1");
+    Click("sbtNextB2");
+    check(Page() == app::kPageDepth && w.Relief().grid.Columns() == 3000, "the first relief was not built");
+    Type("txtBlackD", "-2");
+    // The 3D view's context is made while there is room for it.
+    if (viewShown) check(w.Viewer3D().RenderFrame(), "the 3D view could not be drawn");
+
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    const uint64_t grid = uint64_t(3000) * 3000 * sizeof(float);
+    const rlimit tight{platform::AddressSpaceUsedBytes() - grid / 2, before.rlim_max};
+    check(setrlimit(RLIMIT_AS, &tight) == 0, "no limit could be set");
+    dialogs_.messages.clear();
+    Click("sbtProfApply");
+    toldOnce("Apply");
+    check(w.Relief().grid.Empty() && w.Relief().gridStale, "a relief without its grid counts as built");
+    check(!Enabled("sbtNextB3") && Enabled("sbtProfApply"), "the depth page lets the user go on");
+    w.sbtNcCalcClick();
+    toldOnce("Calculate");
+    // Qt's painting of the large 3D image waits for threads it cannot start under the limit: the
+    // window is hidden while the STL dialog's loop runs.
+    w.hide();
+    const std::string stl = dir_.File("relief.stl");
+    QTimer::singleShot(0, [this] { stl_->Find<QPushButton>("sbtOk")->click(); });
+    try {
+      w.Scrive_Stl(stl);
+      check(false, "the STL save: no error");
+    } catch (const platform::OutOfMemory& e) {
+      check(e.what() == words, std::string("the STL save: ") + e.what());
+    }
+    check(!std::filesystem::exists(stl), "an STL file was written");
+    // The 3D view, drawn again at the failed Apply, told it in the status line meanwhile.
+    if (viewShown) check(Status() == words, "the 3D view's status: " + Status());
+
+    check(setrlimit(RLIMIT_AS, &before) == 0, "the limit could not be lifted");
+    if (viewShown) w.show();
+    Click("sbtProfApply");
+    check(dialogs_.messages.empty(), "Apply with memory enough told something");
+    check(w.Relief().grid.Columns() == 3000 && !w.Relief().gridStale && Enabled("sbtNextB3"), "the relief was not built");
+    if (viewShown) {
+      QApplication::processEvents();
+      check(Status() != words, "the 3D view still says the relief is missing");
+    }
+    std::_Exit(0);
   }
 };
 
@@ -303,6 +382,11 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
   EXPECT_EQ(w.Count("3D autozoom"), 2);
   EXPECT_FLOAT_EQ(w.Relief().grid.At(0, 0), -2.0f) << "black now on the left";
   EXPECT_FLOAT_EQ(w.Relief().grid.At(39, 0), 0.0f);
+}
+
+TEST_F(ImagePagesTest, AReliefMemoryCannotHoldIsToldInWordsEverywhere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ApplyUnderALimit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImagePagesTest, ImageEditsAndTheCrop) {

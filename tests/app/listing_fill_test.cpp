@@ -20,6 +20,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/memory.h"
+#include "scene3d/stage_viewer.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ class ShowWatch : public QObject {
   QWidget& widget_;
 };
 
-// Calculate of a program shows the bar and the hourglass while the listing fills, and a listing that
-// does not fit in memory is told in words while the NC file written stays and the job is kept.
+// Calculate of a program shows the bar and the hourglass while the listing fills, one bar filling once
+// from 0 to 100 over the whole of it, and a listing that does not fit in memory is told in words while
+// the NC file written stays and the job is kept.
 TEST_F(CalculateListingTest, TheListingFillsUnderTheBarOrIsRefusedWithTheFileKept) {
   testing_support::RecordingMain& w = Start();
   w.show();
@@ -137,6 +139,14 @@ TEST_F(CalculateListingTest, TheListingFillsUnderTheBarOrIsRefusedWithTheFileKep
     bool hourglass;
   };
   std::vector<Seen> seen;
+  // The bar's values, and the 3D view's frames as each is painted: painting the bar paints whatever
+  // else waits for a paint, and the 3D view (whose frame of a huge relief takes seconds) must not.
+  std::vector<int> values;
+  std::vector<int64_t> frames;
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+    values.push_back(value);
+    frames.push_back(w.Viewer3D().Buffer().FrameCount());
+  });
   QObject::connect(listing, &QPlainTextEdit::textChanged, listing, [&] {
     const QCursor* cursor = QApplication::overrideCursor();
     seen.push_back({listing->document()->blockCount(), !bar->isHidden(), cursor && cursor->shape() == Qt::WaitCursor});
@@ -156,9 +166,19 @@ TEST_F(CalculateListingTest, TheListingFillsUnderTheBarOrIsRefusedWithTheFileKep
     w.SetMemoryHeadroomReader(c.headroom);
     dialogs_.messages.clear();
     seen.clear();
+    values.clear();
+    frames.clear();
     w.TogliAssoc();
     Click("sbtNcCalc");
+    // The bar's values while Calculate ran (the 3D surface drawn afterwards shows a bar of its own).
+    const std::vector<int> calculated = values;
     QApplication::processEvents();
+    ASSERT_GT(calculated.size(), 2u);
+    EXPECT_EQ(calculated.front(), 0);
+    for (size_t i = 1; i < calculated.size(); ++i)
+      EXPECT_GT(calculated[i], calculated[i - 1]) << "the bar never starts again";
+    EXPECT_EQ(calculated.back(), 100);
+    EXPECT_EQ(frames.front(), frames.back()) << "the 3D view was drawn while the bar moved";
 
     const std::string nc = FileText(ncFile + ".nc");
     ASSERT_GT(nc.size(), 8u) << "the NC file is written whether the listing fits or not";

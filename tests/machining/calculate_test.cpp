@@ -180,6 +180,44 @@ TEST(Calculate, SmallJobEndToEnd) {
   EXPECT_EQ(moves[13].z, 0.0f);
 }
 
+TEST(Calculate, OneProgressBarFillsOnceOverTheWholeOfIt) {
+  // A ball over 60 x 40 nodes, both directions, two depth cuts: the bar runs from 0 through the
+  // heights, rows, NC text and file without going back, and keeps the listing's share for the caller.
+  ScratchDir dir;
+  ReliefModel relief;
+  relief.columns = 60;
+  relief.rows = 40;
+  relief.columnBound = 60;
+  relief.gridStep = relief.unitsPerPixel = 0.5f;
+  relief.width = 29.5f;
+  relief.height = 19.5f;
+  relief.grid.Resize(60, 40, -1.0f);
+  for (int c = 0; c < 60; ++c) relief.grid.At(c, c % 40) = 0.0f;
+  NcWriter writer = FanucWriter();
+  NcJob job = Job(dir.File("relief.nc"));
+  CalculateFields fields = FlatTwoMillimetres();
+  fields.toolType = kToolSpherical;
+  fields.cornerRadius = "1";
+  fields.maxStepover = "0.5";
+  fields.rows90 = true;
+  std::vector<int> told;
+  platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
+  CalculateCallbacks callbacks;
+  callbacks.progress = &progress;
+  callbacks.listingNsPerByte = 150.0;
+  const CalculateResult result = Calculate(fields, relief, writer, job, callbacks);
+  ASSERT_TRUE(result.fileWritten);
+  ASSERT_GT(told.size(), 20u) << "the bar moves all along";
+  EXPECT_EQ(told.front(), 0);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]) << "told " << i << ": it never starts again";
+  EXPECT_LT(told.back(), 100) << "the listing's share is left";
+  EXPECT_DOUBLE_EQ(progress.EstimateOf(kStageListing), 150.0 * static_cast<double>(result.ncText.size()))
+      << "the listing's share by the program's bytes";
+  progress.Begin(kStageListing, 100);
+  progress.Step(100);
+  EXPECT_EQ(told.back(), 100);
+}
+
 TEST(Calculate, ThreeDepthCutsFromTheDeepestOffsetDown) {
   ScratchDir dir;
   ReliefModel relief = SlopeRelief();

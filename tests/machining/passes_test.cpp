@@ -275,20 +275,22 @@ TEST(Passes, ZNoCutKeepsTheRunsThatDiffer) {
   for (const PassPoint& p : back) EXPECT_EQ(p.y, 1.0);
 }
 
-TEST(Passes, ProgressAdvancesEveryTwentiethOfTheRows) {
-  ReliefModel relief = MakeRelief(3, 41, 1.0f, 0.0f);
-  ToolProbe probe = MakeProbe(relief, kToolFlat);
-  std::vector<int> positions;
-  ProgressCounter progress([&](int position) { positions.push_back(position); });
-  // 40 rows: divisor 2, so every even i (0 .. 40) advances: 21 steps of 10 after the start at 0.
-  BuildPasses(relief, probe, Rows(1.0f), &progress);
-  ASSERT_EQ(positions.size(), 22u);
-  EXPECT_EQ(positions.front(), 0);
-  EXPECT_EQ(positions.back(), 210);
-  // 10 rows: divisor 1; i = 0, 2, ..., 10.
-  positions.clear();
-  BuildPasses(relief, probe, Rows(4.0f), &progress);
-  EXPECT_EQ(positions, (std::vector<int>{0, 10, 20, 30, 40, 50, 60}));
+TEST(Passes, ProgressTellsEveryStageOfThePassesInTurn) {
+  // A ball over 41 x 41 nodes both ways: the field, the heights and rows of each direction, the feed
+  // moves, one after the other on one bar that never goes back.
+  ReliefModel relief = MakeRelief(41, 41, 1.0f, 0.0f);
+  for (int c = 0; c < 41; ++c) relief.grid.At(c, c) = 1.0f;
+  ToolProbe probe = MakeProbe(relief, kToolSpherical, 4.0);
+  std::vector<int> told;
+  platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
+  for (size_t stage = kStageField; stage <= kStageFeedMoves; ++stage) progress.Estimate(stage, 1.0);
+  BuildPasses(relief, probe, Rows(1.0f, true, true), &progress);
+  ASSERT_GT(told.size(), 20u) << "the bar moves along the rows";
+  EXPECT_EQ(told.front(), 0);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]) << "told " << i;
+  EXPECT_EQ(told.back(), 100) << "the last stage, the feed moves, done";
+  EXPECT_NE(progress.EstimateOf(kStageHeights0), 1.0) << "the heights' share comes from their first row's time";
+  EXPECT_NE(progress.EstimateOf(kStageHeights90), 1.0);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 
+#include <thread>
+
 #include "platform/dialogs.h"
+#include "scene3d/direct_opengl.h"
 #include "scene3d/silent_abort.h"
 #include "scene_fixture.h"
 
@@ -110,6 +113,56 @@ TEST(StageViewer, PaintsRenderFramesOfTheWidgetsSize) {
   Pump(300);
   EXPECT_GE(counter.paints, 1);
   EXPECT_EQ(RgbOf(device.Pixel(150, 100)), (Rgb{0, 255, 0})) << "without a camera only the background";
+}
+
+// A frame of more than a moment (a huge relief) shows the hourglass over the frame after it, as a
+// frame whose work asks for it does from then on; quick frames never touch the cursor.
+TEST(StageViewer, TheHourglassShowsOverFramesAfterASlowOneAndWhereTheWorkAsks) {
+  SKIP_WITHOUT_EGL();
+  ViewerScene s;
+  auto* drawn = s.scene.Objects()->CreateChild<TGLDirectOpenGL>();
+  TGLStageViewer viewer;
+  viewer.SetCamera(s.camera);
+  viewer.resize(200, 150);
+  enum Work { kQuick, kSlow, kAsks, kAsksThenRestarts };
+  Work work = kQuick;
+  bool waitingBefore = false, waitingAfter = false;
+  auto waiting = [] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+  };
+  drawn->OnRender = [&](TObject*, RenderContextInfo&) {
+    waitingBefore = waiting();
+    if (work == kSlow || work == kAsksThenRestarts)
+      std::this_thread::sleep_for(std::chrono::duration<double>(TGLStageViewer::kSlowFrameSeconds * 1.2));
+    if (work == kAsks || work == kAsksThenRestarts) viewer.WaitDuringFrame();
+    if (work == kAsksThenRestarts) viewer.RestartFrameClock();
+    waitingAfter = waiting();
+  };
+  ASSERT_TRUE(viewer.RenderFrame()) << "the context is made";
+  const struct {
+    const char* name;
+    Work work;
+    bool before;  // the hourglass as the frame's work begins
+    bool after;   // and as it ends
+  } frames[] = {{"quick", kQuick, false, false},
+                {"slow", kSlow, false, false},
+                {"after a slow one", kQuick, true, true},
+                {"quick again", kQuick, false, false},
+                {"asking", kAsks, false, true},
+                {"after a quick one that asked", kQuick, false, false},
+                {"long, asking, its time not counted", kAsksThenRestarts, false, true},
+                {"after it", kQuick, false, false}};
+  for (const auto& f : frames) {
+    work = f.work;
+    drawn->StructureChanged();
+    ASSERT_TRUE(viewer.RenderFrame()) << f.name;
+    EXPECT_EQ(waitingBefore, f.before) << f.name;
+    EXPECT_EQ(waitingAfter, f.after) << f.name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << f.name << ": given back at the frame's end";
+  }
+  viewer.WaitDuringFrame();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "nothing outside a frame";
 }
 
 TEST(StageViewer, StructuralChangesMakeTheContextAgain) {

@@ -1,0 +1,77 @@
+#include "platform/work_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/parallel.h"
+
+namespace platform {
+namespace {
+
+// Each step: a stage begun with its units, then units done; -1 units is an estimate refined instead
+// (of `stage` to `done`), -2 the end.
+struct Call {
+  int stage;
+  int64_t units;
+  uint64_t done;
+};
+
+TEST(WorkProgress, StagesShareTheBarByTheirEstimatesAndItOnlyRises) {
+  const struct {
+    const char* name;
+    std::vector<double> estimates;
+    std::vector<Call> calls;
+    std::vector<int> told;
+  } cases[] = {
+      {"shares by estimate", {1, 3}, {{0, 4, 0}, {0, 4, 2}, {0, 4, 4}, {1, 10, 5}, {1, 10, 10}, {0, -2, 0}}, {0, 12, 25, 62, 100}},
+      // A stage left out (no Begin) takes nothing; those begun share the whole bar.
+      {"skipped stage", {1, 2, 1}, {{0, 1, 1}, {2, 2, 1}, {2, 2, 2}}, {0, 25, 62, 100}},
+      // A measured cost replaces the guess before its stage begins; the running stage keeps its share.
+      {"refined estimate", {1, 1, 2}, {{0, 1, 0}, {1, -1, 5}, {0, -1, 9}, {0, 1, 1}, {1, 1, 1}}, {0, 25, 78}},
+      // Fewer units done than told before, a stage before the running one, more than the units, or a
+      // stage past the end take the bar no way back nor past its stage.
+      {"never back", {1, 1}, {{0, 2, 2}, {0, 2, 1}, {1, 2, 9}, {0, 2, 2}, {5, 2, 2}, {0, -2, 0}}, {0, 50, 100}},
+      {"no estimate at all", {0, 0}, {{0, 3, 3}, {1, 3, 3}, {0, -2, 0}}, {0, 100}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> told;
+    WorkProgress progress(c.estimates.size(), [&](int percent) { told.push_back(percent); });
+    for (size_t s = 0; s < c.estimates.size(); ++s) progress.Estimate(s, c.estimates[s]);
+    for (const Call& call : c.calls) {
+      if (call.units == -2) {
+        progress.Finish();
+      } else if (call.units == -1) {
+        progress.Estimate(static_cast<size_t>(call.stage), static_cast<double>(call.done));
+      } else {
+        progress.Begin(static_cast<size_t>(call.stage), static_cast<uint64_t>(call.units));
+        progress.Step(call.done);
+      }
+    }
+    EXPECT_EQ(told, c.told) << c.name;
+    EXPECT_EQ(progress.Position(), told.empty() ? -1 : told.back()) << c.name;
+  }
+}
+
+TEST(WorkProgress, UnitsCountedOnEveryThreadAreToldOnTheCallingOne) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> told;
+  bool elsewhere = false;
+  WorkProgress progress(1, [&](int percent) {
+    told.push_back(percent);
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+  });
+  progress.Estimate(0, 1);
+  progress.Begin(0, 1000);
+  ParallelFor(1000, [&](int64_t, int worker) { progress.CountUnit(worker); });
+  EXPECT_FALSE(elsewhere) << "only the calling thread tells the bar";
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 0);
+  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]);
+  progress.Finish();
+  EXPECT_EQ(told.back(), 100);
+}
+
+}  // namespace
+}  // namespace platform
