@@ -286,9 +286,8 @@ bool TfrmMain::scrive_nci() {
   machining::CalculateResult result;
   std::string listingError;
   {
-    // The bar and the hourglass last until the listing is filled: with a long program that is the
-    // longest part of the work.
-    // One bar fills once over the whole of it, the listing included.
+    // One bar fills once over the whole of the work, and it and the hourglass last until the listing
+    // is filled: with a long program that is the longest part of it.
     WaitCursor wait;
     StatusProgressBar bar(ProgressBar1_, 0, GLViewPort_);
     platform::WorkProgress progress(machining::kCalculateStages, bar.Callback());

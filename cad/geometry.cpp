@@ -276,26 +276,36 @@ TTransform2D AdjointTransform2D(const TTransform2D& t) {
   return r;
 }
 
+namespace {
+
+// The determinant of an affine transform's 2 x 2 part with that part divided by `scale`: where the
+// plain one under- or overflows (a view of 1e200 units on 800 pixels), the part is scaled to its
+// largest entry first. 0 for a singular part, or one with an entry that is no number.
+double ScaledAffineDeterminant(const TTransform2D& t, double& scale) {
+  const auto& m = t.M;
+  scale = 1;
+  const double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+  if (det != 0 && std::isfinite(det)) return det;
+  scale = LargestLinearEntry(t);
+  if (!(scale > 0) || !std::isfinite(scale)) return 0;
+  return (m[0][0] / scale) * (m[1][1] / scale) - (m[1][0] / scale) * (m[0][1] / scale);
+}
+
+}  // namespace
+
 bool IsInvertibleTransform2D(const TTransform2D& t) {
   if (!t.IsAffine()) return DetTransform2D(t) != 0;
-  const double s = LargestLinearEntry(t);
-  if (!(s > 0) || !std::isfinite(s)) return false;
-  const auto& m = t.M;
-  return (m[0][0] / s) * (m[1][1] / s) - (m[1][0] / s) * (m[0][1] / s) != 0;
+  double scale;
+  return ScaledAffineDeterminant(t, scale) != 0;
 }
 
 TTransform2D InvertTransform2D(const TTransform2D& t) {
   const auto& m = t.M;
   TTransform2D r;
   if (t.IsAffine()) {
-    // A view of 1e200 units on 800 pixels has a determinant below the smallest number: the part is
-    // then scaled to its largest entry first, and the inverse scaled back.
-    double s = 1;
-    double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-    if ((det == 0 || !std::isfinite(det)) && IsInvertibleTransform2D(t)) {
-      s = LargestLinearEntry(t);
-      det = (m[0][0] / s) * (m[1][1] / s) - (m[1][0] / s) * (m[0][1] / s);
-    }
+    // The inverse of the scaled part, scaled back.
+    double s;
+    const double det = ScaledAffineDeterminant(t, s);
     if (det == 0) return r;
     r.M[0][0] = m[1][1] / s / det / s;
     r.M[0][1] = -m[0][1] / s / det / s;

@@ -72,8 +72,6 @@ class TGLStageViewer : public QWidget {
   // What the frame has done so far (a surface made again) tells nothing of how long the next frames
   // take: only what follows counts.
   void RestartFrameClock();
-  // Whether the hourglass shows over the next frame.
-  bool NextFrameWaits() const { return lastFrameSlow_; }
 
   std::function<void(QMouseEvent* event)> OnMouseDown;
   std::function<void(QMouseEvent* event)> OnMouseMove;
