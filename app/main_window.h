@@ -448,6 +448,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // The prompt of the running command while its operation waits for a click; shown at once. The
   // command's end takes it back.
   void SetCommandPrompt(const std::string& prompt);
+  // A refusal that ended its command: shown until the user's next press of a mouse button or key in
+  // the window (or until something else takes the status line); then what is true shows again.
+  void HoldRefusal(const std::string& refusal);
   // The touching circle ("1 entity + center point") is chosen on the tangent arc page.
   bool TouchingCircleChosen();
   static bool IsTransformPage(int page);
@@ -924,6 +927,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   std::string failureText_;         // the failure shown in the status line; empty when none
   std::string commandPrompt_;       // what the running command waits for; empty when nothing
   bool failedThisOperation_ = false;  // the running operation reported a failure
+  QPointer<QObject> refusalWatch_;  // waits for the next action after a held refusal; none: null
   bool startingOperation_ = false;
   int commandPage_ = kNoCommandPage;
   int commandReturnPage_ = -1;  // the wizard page shown when the command started; none: -1

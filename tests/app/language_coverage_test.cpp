@@ -805,7 +805,7 @@ TEST_F(ShippedLanguageTest, EveryPageTextAndPromptFitsTheStatusLineAtTheFirstSiz
   const lang::PageMessageTable& pages = lang::ProgramLanguage().PageMessages;
   std::vector<std::string> texts(pages.begin(), pages.end());
   for (const char* prompt : {"1550", "1551", "1552", "1650", "1852", "1853", "1854", "1855", "1856", "1857", "1858",
-                             "1859", "1860", "1861", "1862"})
+                             "1859", "1860", "1861", "1862", "1870"})
     texts.push_back(lang::LangString(prompt));
   int shown = 0;
   for (const std::string& text : texts) {
