@@ -491,7 +491,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // (the layer bar, the "Z no cut" tolerance, the listing's buttons); the unit label shows the
   // unit's word.
   void FitTranslatedTexts();
-  // The layer bar's row laid out for its texts and the current layer's item.
+  // The layer bar laid out for its texts and the current layer's item: one row where they fit side
+  // by side, else the controls that do not fit go on to a second row, and the pages below give way.
   void FitLayerBar();
   // The NC listing's buttons in rows that show their texts; the listing gives way to more rows.
   void FitListingButtons();
@@ -941,6 +942,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   int modeBeforeNest_ = 999;  // the mode of the operation a zoom window or pan interrupted
   int cutPicture_ = 0;
   int currentLayer_ = 0;
+  int layerBarGrown_ = 0;  // the height the layer bar took beyond its designed row
   platform::TColor formColor_ = platform::clWindow;
   uint64_t startTick_ = 0;
   QPointer<TfrmTool> tool_;
