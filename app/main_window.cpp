@@ -75,6 +75,7 @@ constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 600;
 constexpr int kColumnWidth = 229;  // command panel and page control
 constexpr int kCmdHeight = 133;
+constexpr int kToolBarRow = 26;  // the height of each bar of the command panel
 
 // Rows inside a page.
 constexpr int kPageInner = kColumnWidth - 6;
@@ -205,7 +206,7 @@ void TfrmMain::BuildWindow() {
 void TfrmMain::BuildToolBars() {
   auto bar = [this](const char* name, int row) {
     auto* panel = Add(new QFrame(pnlCmd_), name);
-    panel->setGeometry(2, 2 + row * 26, kColumnWidth - 4, 26);
+    panel->setGeometry(2, 2 + row * kToolBarRow, kColumnWidth - 4, kToolBarRow);
     return panel;
   };
   // Buttons stand at x pixels into their bar; drop-down buttons are wider for their arrow.
@@ -456,15 +457,45 @@ struct PageRows {
 
 void TfrmMain::FitLayerBar() {
   // The layer box gives way to its label and the 3D check box, but never below what shows the
-  // current layer's "number - name" whole (where the bar has no room for all of them, the label and
-  // the check box are what is cut: the box's item is what the user reads).
+  // current layer's "number - name" whole: the box's item is what the user reads. Where the row has
+  // no room even so, the controls from the first that does not fit go on to a row of their own, as
+  // the listing's buttons do, and the pages below move down.
   auto* layerBox = static_cast<QComboBox*>(RestoreDesignedGeometry(Get<QComboBox>("cboCurrentLayer")));
-  QWidget* layerBar[] = {Get<QLabel>("lblCurrentLayer"), layerBox, Get<QWidget>("sbtLayer"), Get<QCheckBox>("chk3dview")};
+  QWidget* const layerBar[] = {Get<QLabel>("lblCurrentLayer"), layerBox, Get<QWidget>("sbtLayer"),
+                               Get<QCheckBox>("chk3dview")};
   const platform::RowControl layerRow[] = {{layerBar[0]},
                                            {layerBar[1], platform::ComboItemFitWidth(layerBox, layerBox->currentIndex())},
                                            {layerBar[2], layerBar[2]->width()},
                                            {layerBar[3]}};
-  platform::FitRowToText(layerRow, layerBar[0]->parentWidget()->width() - 2);
+  QWidget* bar = layerBar[0]->parentWidget();
+  const int right = bar->width() - 2;
+  // The least width of each control and the gap before it, as designed.
+  constexpr size_t kCount = std::size(layerBar);
+  int least[kCount], gap[kCount] = {};
+  for (size_t i = 0; i < kCount; ++i) {
+    QWidget* w = RestoreDesignedGeometry(layerBar[i]);
+    least[i] = layerRow[i].least == platform::kToItsText ? std::max(w->width(), platform::TextFitWidth(w))
+                                                         : std::min(w->width(), layerRow[i].least);
+    if (i > 0) gap[i] = w->x() - (layerBar[i - 1]->geometry().right() + 1);
+  }
+  const int left = layerBar[0]->x();
+  size_t firstRow = 0;
+  for (int x = left; firstRow < kCount && (firstRow == 0 || x + gap[firstRow] + least[firstRow] <= right); ++firstRow)
+    x += (firstRow == 0 ? 0 : gap[firstRow]) + least[firstRow];
+  platform::FitRowToText(std::span(layerRow, firstRow), right);
+  // The second row starts where the first does, each control at its least width.
+  int x = left;
+  for (size_t i = firstRow; i < kCount; ++i) {
+    x += i == firstRow ? 0 : gap[i];
+    layerBar[i]->setGeometry(x, layerBar[i]->y() + kToolBarRow, least[i], layerBar[i]->height());
+    x += least[i];
+  }
+  const int grown = firstRow < kCount ? kToolBarRow : 0;
+  bar->resize(bar->width(), kToolBarRow + grown);
+  pnlCmd_->resize(pnlCmd_->width(), kCmdHeight + grown);
+  if (grown == layerBarGrown_) return;
+  layerBarGrown_ = grown;
+  FormResize();
 }
 
 void TfrmMain::FitTranslatedTexts() {

@@ -448,6 +448,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // The prompt of the running command while its operation waits for a click; shown at once. The
   // command's end takes it back.
   void SetCommandPrompt(const std::string& prompt);
+  // A refusal that ended its command: shown until the user's next press of a mouse button or key in
+  // the window (or until something else takes the status line); then what is true shows again.
+  void HoldRefusal(const std::string& refusal);
   // The touching circle ("1 entity + center point") is chosen on the tangent arc page.
   bool TouchingCircleChosen();
   static bool IsTransformPage(int page);
@@ -488,7 +491,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // (the layer bar, the "Z no cut" tolerance, the listing's buttons); the unit label shows the
   // unit's word.
   void FitTranslatedTexts();
-  // The layer bar's row laid out for its texts and the current layer's item.
+  // The layer bar laid out for its texts and the current layer's item: one row where they fit side
+  // by side, else the controls that do not fit go on to a second row, and the pages below give way.
   void FitLayerBar();
   // The NC listing's buttons in rows that show their texts; the listing gives way to more rows.
   void FitListingButtons();
@@ -924,6 +928,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   std::string failureText_;         // the failure shown in the status line; empty when none
   std::string commandPrompt_;       // what the running command waits for; empty when nothing
   bool failedThisOperation_ = false;  // the running operation reported a failure
+  QPointer<QObject> refusalWatch_;  // waits for the next action after a held refusal; none: null
   bool startingOperation_ = false;
   int commandPage_ = kNoCommandPage;
   int commandReturnPage_ = -1;  // the wizard page shown when the command started; none: -1
@@ -937,6 +942,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   int modeBeforeNest_ = 999;  // the mode of the operation a zoom window or pan interrupted
   int cutPicture_ = 0;
   int currentLayer_ = 0;
+  int layerBarGrown_ = 0;  // the height the layer bar took beyond its designed row
   platform::TColor formColor_ = platform::clWindow;
   uint64_t startTick_ = 0;
   QPointer<TfrmTool> tool_;

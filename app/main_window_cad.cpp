@@ -1,6 +1,7 @@
 // The CAD commands of the 2D view: the menu entries of the drop-down buttons, the operations they
 // start, and the command pages' edits, radio buttons and buttons.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,8 +10,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "app/drawing_edits.h"
 #include "app/glyphs.h"
@@ -39,6 +42,7 @@ std::string RotatePrompt() { return lang::LangStringOr("1859", "Rotate about the
 std::string OffsetPrompt() { return lang::LangStringOr("1860", "Offset: pick a line, an arc or a circle, then Done"); }
 std::string ChangeLayerPrompt() { return lang::LangStringOr("1861", "Change Layer: pick entities to move to the current layer"); }
 std::string DeletePrompt() { return lang::LangStringOr("1862", "Delete: pick the entities to delete"); }
+std::string TranslatePrompt() { return lang::LangStringOr("1870", "Translate by the shift in X and Y: pick entities, then Done"); }
 std::string PickLineOrArcPrompt() { return cad::FootFailureText(cad::TFootFailure::NoLineOrArc); }
 
 // A menu entry: its button, the image of ImageListGlyph and the hint text it gives the button, the
@@ -73,7 +77,7 @@ const CadMenuEntry kCadMenu[] = {
     {"mnuExtend", "lsbModify", 8, "209", -1, &TfrmMain::MyExtendClick, nullptr, &ExtendPrompt},
     {"mnuChangeLayer", "lsbModify", 9, "210", -1, &TfrmMain::MyChangeLayerClick, nullptr, &ChangeLayerPrompt},
     {"mnuMoveNode", "lsbModify", 11, "212", -1, &TfrmMain::MyMoveNodeClick, nullptr, &MoveNodePrompt},
-    {"mnuTranslate", "lsbXform", 13, "213", kPageTranslate, nullptr, "txtTransDx"},
+    {"mnuTranslate", "lsbXform", 13, "213", kPageTranslate, nullptr, "txtTransDx", &TranslatePrompt},
     {"mnuRotate", "lsbXform", 14, "214", kPageRotate, nullptr, "txtRotateAngle", &RotatePrompt},
     {"mnuMirror", "lsbXform", 15, "215", kPageMirror, nullptr, nullptr},
     {"mnuScale", "lsbXform", 16, "216", kPageScale, nullptr, "txtScaleX", &ScalePrompt},
@@ -118,6 +122,35 @@ const char* const kPageCloseButtons[] = {"SpeedButton6",       "SpeedButton19", 
 std::optional<double> Number(const QLineEdit* edit) { return platform::ParseDouble(edit->text().toStdString()); }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Runs `next` once, at the user's next press of a mouse button or key (or turn of the wheel) in
+// `window`, before the press does its own work.
+class NextActionWatch : public QObject {
+ public:
+  NextActionWatch(QWidget* window, std::function<void()> next) : QObject(window), window_(window), next_(std::move(next)) {
+    qApp->installEventFilter(this);
+  }
+  ~NextActionWatch() override { qApp->removeEventFilter(this); }
+  NextActionWatch(const NextActionWatch&) = delete;
+  NextActionWatch& operator=(const NextActionWatch&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::KeyPress &&
+        type != QEvent::Wheel)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!next_ || !widget || widget->window() != window_) return false;
+    qApp->removeEventFilter(this);
+    platform::RunGuarded(std::exchange(next_, nullptr));
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void()> next_;
+};
 
 }  // namespace
 
@@ -176,6 +209,14 @@ void TfrmMain::ShowCurrentStatus(bool operationEnding) {
   else Messaggio("");
 }
 
+void TfrmMain::HoldRefusal(const std::string& refusal) {
+  Messaggio(refusal);
+  delete refusalWatch_;
+  refusalWatch_ = new NextActionWatch(this, [this, refusal] {
+    if (StatusText() == refusal) ShowCurrentStatus();
+  });
+}
+
 void TfrmMain::SetCommandPrompt(const std::string& prompt) {
   // A command whose start failed has ended already: nothing waits.
   commandPrompt_ = commandActive_ ? prompt : std::string();
@@ -215,8 +256,11 @@ void TfrmMain::CommandOperationEnded(bool stopped) {
   }
   const bool touchingCircle = commandPage_ == kPageArcTan && TouchingCircleChosen();
   if (commandPage_ == kNoCommandPage || commandPage_ == kPageHideAll) {
-    // The operation was the whole command.
+    // The operation was the whole command. Why it did nothing stays in view: the pages coming back
+    // would pass it over before the user could read it.
+    const std::string refusal = failedThisOperation_ ? failureText_ : std::string();
     EndCommand();
+    if (!refusal.empty()) HoldRefusal(refusal);
   } else if (!stopped && commandPage_ == kPageOffset) {
     // Done added the offset copy.
     EndCommand();

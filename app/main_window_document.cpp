@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -140,6 +141,9 @@ void TfrmMain::StartNextJob() {
   deleted_.clear();
   picked_.clear();
   drawingSavedAs_.reset();
+  // The pointer's coordinates were the old view's: they come back when the pointer moves on the new one.
+  pointerReadout_.clear();
+  nol_pnlStatus1_->clear();
   ForgetPlacedFields();
   job_.Reset();
   writer_.ResetBlockCounter();

@@ -241,7 +241,9 @@ void TfrmMain::FormResize() {
   Get<QWidget>("pnlIso")->setGeometry(viewWidth - kNcSidePanel, 0, kNcSidePanel, viewHeight);
   scene_->MoveText();
   pnlCmd_->move(w - kColumnOffset, 5);
-  PageControl1_->setGeometry(w - kColumnOffset, 143, PageControl1_->width(), std::max(0, h - 177));
+  // A layer bar on two rows pushes the pages down.
+  PageControl1_->setGeometry(w - kColumnOffset, 143 + layerBarGrown_, PageControl1_->width(),
+                             std::max(0, h - 177 - layerBarGrown_));
   const int top = h - 28;
   nol_pnlStatus1_->setGeometry(5, top, 200, 23);
   pnlStatus3_->setGeometry(w - 165, top, 160, 23);

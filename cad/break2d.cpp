@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/intersections.h"
+#include "lang/lang.h"
 
 namespace cad {
 
@@ -167,10 +168,13 @@ TConstructionResult BreakArcs2D(TKQCmp2D& drawing, int32_t firstArcId, int32_t s
   TPoint2D x1, x2;
   if (!first || !second || first == second || !ReadArc2D(*first, a1) || !ReadArc2D(*second, a2)) return result;
   // Nested, concentric and distant circles do not cross.
-  if (!CircleCircleIntersection2D(a1.Centre, a1.Radius, a2.Centre, a2.Radius, x1, x2)) return result;
-  for (const TPoint2D& x : {x1, x2})
-    if (IsPointOnArc2D(a1, x) && IsPointOnArc2D(a2, x)) AddDistinct(result.Crossings, x);
-  if (result.Crossings.empty()) return result;
+  if (CircleCircleIntersection2D(a1.Centre, a1.Radius, a2.Centre, a2.Radius, x1, x2))
+    for (const TPoint2D& x : {x1, x2})
+      if (IsPointOnArc2D(a1, x) && IsPointOnArc2D(a2, x)) AddDistinct(result.Crossings, x);
+  if (result.Crossings.empty()) {
+    result.Message = lang::LangStringOr("1871", kNothingToBreakText);
+    return result;
+  }
   const int cut = SplitArc2D(drawing, firstArcId, result.Crossings) + SplitArc2D(drawing, secondArcId, result.Crossings);
   result.Changed = cut > 0;
   return result;
@@ -180,13 +184,16 @@ TConstructionResult BreakAtCrossings2D(TKQCmp2D& drawing, const TTwoObjectPick& 
   TObject2D* first = drawing.GetObject(pick.FirstID);
   TObject2D* second = drawing.GetObject(pick.SecondID);
   if (!first || !second || first == second || drawing.HasIterators()) return {};
-  if (!IsBreakable(*first) || !IsBreakable(*second)) return {};
-  if (IsLine(*first) && IsLine(*second)) return BreakLines(drawing, *first, *second);
-
+  TConstructionResult result;
+  if (!IsBreakable(*first) || !IsBreakable(*second)) {
+    result.Message = lang::LangStringOr("1872", kBreakWhatText);
+    return result;
+  }
   // Circles become full arcs first, whatever follows.
   const bool firstCurved = IsArcOrCircle2D(*first), secondCurved = IsArcOrCircle2D(*second);
-  TConstructionResult result;
-  if (IsLine(*first) && secondCurved) {
+  if (IsLine(*first) && IsLine(*second)) {
+    result = BreakLines(drawing, *first, *second);
+  } else if (IsLine(*first) && secondCurved) {
     const int32_t arcId = CircleToArc2D(drawing, pick.SecondID);
     result = BreakLineArc(drawing, *first, arcId);
     result.Changed = result.Changed || arcId != pick.SecondID;
@@ -203,6 +210,8 @@ TConstructionResult BreakAtCrossings2D(TKQCmp2D& drawing, const TTwoObjectPick& 
   } else {
     result = BreakOutlines(drawing, *first, *second);
   }
+  // A pick that cuts nothing is not left unexplained.
+  if (result.Crossings.empty() && result.Message.empty()) result.Message = lang::LangStringOr("1871", kNothingToBreakText);
   return result;
 }
 

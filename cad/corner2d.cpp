@@ -328,20 +328,30 @@ TConstructionResult ExtendToCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pi
   return result;
 }
 
-TConstructionResult FilletCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings) {
-  const double r = settings.FilletRadius;
-  // A fillet of no radius is the plain corner.
-  const bool round = std::isfinite(r) && r > GeometryTolerance();
-  TConstructionResult result = round ? CornerConstruction2D(drawing, pick, true, true, r, r)
-                                     : CornerConstruction2D(drawing, pick, false, true, 0, 0);
-  // A pair it has no corner routine for (a rectangle, a longer polyline) is not left unexplained.
+namespace {
+
+// A pair the corner commands have no routine for (a rectangle, a longer polyline) is not left
+// unexplained.
+TConstructionResult Explained(TConstructionResult result, TKQCmp2D& drawing, const TTwoObjectPick& pick) {
   if (!result.Changed && result.Message.empty() && drawing.GetObject(pick.FirstID) && drawing.GetObject(pick.SecondID))
     result.Message = lang::LangStringOr("1105", kCornerWhatText);
   return result;
 }
 
+}  // namespace
+
+TConstructionResult FilletCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings) {
+  const double r = settings.FilletRadius;
+  // A fillet of no radius is the plain corner.
+  const bool round = std::isfinite(r) && r > GeometryTolerance();
+  return Explained(round ? CornerConstruction2D(drawing, pick, true, true, r, r)
+                         : CornerConstruction2D(drawing, pick, false, true, 0, 0),
+                   drawing, pick);
+}
+
 TConstructionResult TrimCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings) {
-  return CornerConstruction2D(drawing, pick, false, true, settings.FilletRadius, settings.FilletRadius);
+  return Explained(CornerConstruction2D(drawing, pick, false, true, settings.FilletRadius, settings.FilletRadius),
+                   drawing, pick);
 }
 
 TConstructionResult TangentArc2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings) {

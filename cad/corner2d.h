@@ -10,7 +10,7 @@
 namespace cad {
 
 // The trim command: both objects trimmed or extended to the corner; two arcs are broken at their
-// crossings instead. Reads the fillet radius.
+// crossings instead. Reads the fillet radius. Any other pair is left alone with kCornerWhatText.
 TConstructionResult TrimCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings);
 // The fillet command: the arc of the fillet radius tangent to both objects, both trimmed to it; a
 // radius of 0 (or less) trims them to their corner as TrimCorner2D does. Any other pair is left

@@ -89,6 +89,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "1810",
     // The web page and a link that nothing on the desktop opened; what the 2D view's commands wait for.
     "1850", "1851", "1852", "1853", "1854", "1855", "1856", "1857", "1858", "1859", "1860", "1861", "1862",
+    // What Translate waits for; why Break cut nothing.
+    "1870", "1871", "1872",
 });
 
 }  // namespace lang

@@ -19,6 +19,7 @@
 #include "app/glyphs.h"
 #include "app/page_control.h"
 #include "cad/bitmap2d.h"
+#include "cad/break2d.h"
 #include "cad/construction.h"
 #include "cad/construction_commands.h"
 #include "cad/corner2d.h"
@@ -445,6 +446,67 @@ TEST_F(CadCommandsTest, AFailureTextGoesWithTheNextSuccessOrCommand) {
     row.next();
     QCoreApplication::processEvents();
     EXPECT_NE(Status(), cad::kNoTangentArcText);
+  }
+}
+
+// A command that leaves the drawing as it was says why in the status line, and the reason stays there
+// after the command has ended (the pages coming back, the pointer moving on, the window's timers)
+// until the user's next action: a click, a key, another command, the fillet page closed.
+TEST_F(CadCommandsTest, ARefusalStaysUntilTheNextAction) {
+  const std::string wizard = "page 44: size";
+  auto press = [this] {
+    QTest::mouseClick(&main_->VistaGrafica(), Qt::LeftButton, {}, Pixel(100, 60));
+  };
+  auto key = [this] { QTest::keyClick(&main_->VistaGrafica(), Qt::Key_A); };
+  auto extend = [this] { Get<QAction>("mnuExtend")->trigger(); };
+  const struct {
+    const char* what;
+    const char* command;
+    std::vector<std::pair<double, double>> picks;
+    const char* why;
+    std::function<void()> next;
+    std::string after;  // the status line after the next action; none: what it showed before the command
+    bool imagePage = false;  // the command starts over the image page, not the wizard's first
+  } rows[] = {
+      {"Extend of parallel lines, then a click", "mnuExtend", {{20, 0}, {20, 20}}, cad::kParallelLinesText, press, ""},
+      {"Extend of a line already across the other, then a key", "mnuExtend", {{10, 0}, {30, 5}},
+       cad::kAlreadyReachesText, key, ""},
+      {"Trim of parallel lines, then Extend", "mnuTrim", {{20, 0}, {20, 20}}, cad::kParallelLinesText, extend,
+       "Extend: pick the entity to lengthen, then the one to reach"},
+      {"Break of lines that do not cross, then a click", "mnuBreak", {{20, 20}, {60, 10}}, cad::kNothingToBreakText,
+       press, ""},
+      {"Fillet of parallel lines, then its page closed", "mnuFillet", {{20, 0}, {20, 20}}, cad::kParallelLinesText,
+       [this] { Click("sbtCloseFillet"); }, ""},
+      // The image page picks a new crop rectangle once the command has ended.
+      {"Trim of parallel lines over the image page, then a key", "mnuTrim", {{20, 0}, {20, 20}},
+       cad::kParallelLinesText, key, "", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::RecordingMain& w = StartShown();
+    Open(picture_);
+    // Two parallel lines, a line upright across the first and one clear of both.
+    AddLine(0, 0, 40, 0);
+    AddLine(0, 20, 40, 20);
+    AddLine(30, -10, 30, 10);
+    AddLine(60, -30, 60, 15);
+    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
+    const int objects = Cad().NumObjects();
+    ASSERT_EQ(Status(), wizard);
+    if (row.imagePage) Click("sbtModify");
+    const std::string before = Status();
+    Get<QAction>(row.command)->trigger();
+    ClickDrawing(row.picks);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), row.why);
+    EXPECT_EQ(Cad().NumObjects(), objects) << "nothing changed";
+    // Neither the pointer moving over the view nor the window's own work is an action of the user's.
+    QTest::mouseMove(&w.VistaGrafica(), Pixel(90, 50));
+    QTest::qWait(20);
+    EXPECT_EQ(Status(), row.why) << "the reason went before the next action";
+    row.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), row.after.empty() ? before : row.after);
   }
 }
 
@@ -877,7 +939,8 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   };
   // The prompts' numbers read from the language file, so that a wrong one shows.
   std::string language = testing_support::kLanguage;
-  for (int number = 1852; number <= 1862; ++number) language += std::to_string(number) + "=wait " + std::to_string(number) + "\n";
+  for (int number : {1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860, 1861, 1862, 1870})
+    language += std::to_string(number) + "=wait " + std::to_string(number) + "\n";
   dir_.Write("language/english.lng", language);
   auto waits = [](int number) { return "wait " + std::to_string(number); };
   const std::string pick = cad::FootFailureText(cad::TFootFailure::NoLineOrArc);
@@ -942,6 +1005,10 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
        {{"started", entry("mnuScale"), waits(1853), true},
         {"the line picked", click(20, 0), waits(1853), true},
         {"Done", button("SpeedButton3"), wizard, false}}},
+      {"the Translate page",
+       {{"started", entry("mnuTranslate"), waits(1870), true},
+        {"the line picked", click(20, 0), waits(1870), true},
+        {"Done", button("sbtTranslateOk"), wizard, false}}},
       {"the Rotate page", {{"started", entry("mnuRotate"), waits(1859), true}, {"Esc", esc, wizard, false}}},
       {"Trim",
        {{"started", entry("mnuTrim"), waits(1855), true},

@@ -537,14 +537,15 @@ TEST_F(MarkedLanguageTest, ChangeOfLanguageRedrawsWhatWasDrawnInWords) {
                     const QRect field =
                         box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
                     EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width()) << "the item is cut";
-                    // The bar's controls side by side, none past its edge.
-                    int right = 0;
+                    // The bar's controls in order, none over another or past the bar's edges.
+                    QRect before;
                     for (const char* name : {"lblCurrentLayer", "cboCurrentLayer", "sbtLayer", "chk3dview"}) {
                       const QRect control = Get<QWidget>(name)->geometry();
-                      EXPECT_GE(control.left(), right) << name << " covers the control before it";
-                      right = control.right() + 1;
+                      EXPECT_FALSE(control.intersects(before)) << name << " covers the control before it";
+                      EXPECT_TRUE(control.left() > before.right() || control.top() > before.bottom()) << name;
+                      EXPECT_TRUE(box->parentWidget()->rect().contains(control)) << name << " is past the bar's edge";
+                      before = control;
                     }
-                    EXPECT_LE(right, box->parentWidget()->width());
                   }});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -711,7 +712,7 @@ void ExpectWholeTexts(const std::vector<QWidget*>& controls) {
     ASSERT_FALSE(rooms.empty());
     for (const WholeText& room : rooms) EXPECT_LE(room.text, room.room) << room.where << " is cut";
     const QRect box = control->geometry();
-    EXPECT_LE(box.right(), control->parentWidget()->width()) << "past its parent's edge";
+    EXPECT_TRUE(control->parentWidget()->rect().contains(box)) << "past its parent's edge";
     for (const QWidget* sibling : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (sibling != control && !sibling->isWindow() && sibling->isVisibleTo(control->parentWidget())) {
         EXPECT_FALSE(box.intersects(sibling->geometry())) << "covers " << sibling->objectName().toStdString();
@@ -721,36 +722,47 @@ void ExpectWholeTexts(const std::vector<QWidget*>& controls) {
 }
 
 TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
-  // The layer bar has no room for the marked label, layer box and check box together: the layer box's
-  // item goes first (ChangeOfLanguageRedrawsWhatWasDrawnInWords), the label and the check box show
-  // whole in English.
-  auto controls = [&](bool layerBar) {
-    std::vector<QWidget*> list = {Get<QWidget>("lblZNC"), Get<QWidget>("chkCutColor"), Get<QWidget>("sbtZNCRegen"),
-                                  tool_->Find<QWidget>("cboTipoUt")};
-    if (layerBar) list.insert(list.end(), {Get<QWidget>("chk3dview"), Get<QWidget>("lblCurrentLayer")});
-    for (const char* name : {"sbtIsoStep", "sbtIsoPlay", "sbtIsoRev", "sbtIsoEnd", "sbtIsoStop", "sbtIsoFind",
-                             "sbtIsoSave", "sbtIsoExit"})
-      list.push_back(Get<QWidget>(name));
-    return list;
-  };
+  // The layer bar has no room for the marked label, layer box and check box side by side: the check
+  // box goes on to a second row, and the pages below move down by that row (the current layer's
+  // item stays whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords).
+  std::vector<QWidget*> controls = {Get<QWidget>("lblZNC"),     Get<QWidget>("chkCutColor"),
+                                    Get<QWidget>("sbtZNCRegen"), tool_->Find<QWidget>("cboTipoUt"),
+                                    Get<QWidget>("chk3dview"),   Get<QWidget>("lblCurrentLayer")};
+  for (const char* name : {"sbtIsoStep", "sbtIsoPlay", "sbtIsoRev", "sbtIsoEnd", "sbtIsoStop", "sbtIsoFind",
+                           "sbtIsoSave", "sbtIsoExit"})
+    controls.push_back(Get<QWidget>(name));
+  Choose("english");
+  const QRect englishPages = Get<QWidget>("PageControl1")->geometry();
+  Choose("marked");
   {
     SCOPED_TRACE("marked");
-    ExpectWholeTexts(controls(false));
+    ExpectWholeTexts(controls);
     // The listing's bar took more rows; the listing below it gave way and still ends where it did.
     const QRect bar = Get<QWidget>("pnlTbr1Iso")->geometry();
     EXPECT_GT(bar.height(), 56);
     EXPECT_GT(Get<QWidget>("ricIso")->y(), bar.bottom());
     EXPECT_GE(Get<QWidget>("ricIso")->height(), 100);
     EXPECT_EQ(Get<QWidget>("ricIso")->geometry().bottom(), Get<QWidget>("nol_IsoStatus1")->y() - 5);
+    // The layer bar took a second row; the command panel holds it, and the pages start below it and
+    // still end where they did.
+    const QRect layers = Get<QWidget>("pnlTbr5")->geometry();
+    EXPECT_GT(Get<QWidget>("chk3dview")->y(), Get<QWidget>("cboCurrentLayer")->geometry().bottom());
+    EXPECT_LE(layers.bottom(), Get<QWidget>("pnlCmd")->height());
+    const QRect pages = Get<QWidget>("PageControl1")->geometry();
+    EXPECT_GT(pages.top(), Get<QWidget>("pnlCmd")->geometry().bottom());
+    EXPECT_EQ(pages.bottom(), englishPages.bottom());
   }
   Choose("english");
   {
     SCOPED_TRACE("english");
-    ExpectWholeTexts(controls(true));
-    // Back in English the rows are as designed: the bar's two rows, the listing its full height.
+    ExpectWholeTexts(controls);
+    // Back in English the rows are as designed: the bar's two rows, the listing its full height, the
+    // layer bar one row, the pages where they were.
     EXPECT_EQ(Get<QWidget>("pnlTbr1Iso")->height(), 56);
     EXPECT_EQ(Get<QWidget>("ricIso")->height(), 200);
     EXPECT_EQ(Get<QWidget>("sbtIsoExit")->y(), Get<QWidget>("sbtIsoStop")->y());
+    EXPECT_EQ(Get<QWidget>("chk3dview")->y(), Get<QWidget>("lblCurrentLayer")->y());
+    EXPECT_EQ(Get<QWidget>("PageControl1")->geometry(), englishPages);
   }
 }
 
@@ -805,7 +817,7 @@ TEST_F(ShippedLanguageTest, EveryPageTextAndPromptFitsTheStatusLineAtTheFirstSiz
   const lang::PageMessageTable& pages = lang::ProgramLanguage().PageMessages;
   std::vector<std::string> texts(pages.begin(), pages.end());
   for (const char* prompt : {"1550", "1551", "1552", "1650", "1852", "1853", "1854", "1855", "1856", "1857", "1858",
-                             "1859", "1860", "1861", "1862"})
+                             "1859", "1860", "1861", "1862", "1870"})
     texts.push_back(lang::LangString(prompt));
   int shown = 0;
   for (const std::string& text : texts) {

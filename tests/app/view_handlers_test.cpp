@@ -170,6 +170,31 @@ TEST_F(ViewHandlersTest, PointerReadoutAndDrags) {
   emit Get<QComboBox>("cboUnits")->activated(1);
   w.VistaGraficaMouseMove2D({1.5, 2.0, 0, 0, false, false, false});
   EXPECT_EQ(status->text(), "X: 1.5000 Y: 2.0000");
+
+  // New and Open show another view: the old one's coordinates go until the pointer moves on it.
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } jobs[] = {{"New",
+               [&] {
+                 dialogs_.answers = {platform::Answer::Yes};
+                 Click("sbtNew");
+               }},
+              {"Open", [&] { Open(picture_); }},
+              {"Open over a picture", [&] {
+                 dialogs_.answers = {platform::Answer::Yes};
+                 Open(picture_);
+               }}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.what);
+    w.VistaGraficaMouseMove2D({7.0, 8.0, 0, 0, false, false, false});
+    ASSERT_EQ(status->text(), "X: 7.0000 Y: 8.0000");
+    job.run();
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(w.PointerReadout(), "");
+    w.VistaGraficaMouseMove2D({7.0, 8.0, 0, 0, false, false, false});
+    EXPECT_EQ(status->text(), "X: 7.0000 Y: 8.0000");
+  }
 }
 
 TEST_F(ViewHandlersTest, ZNoCutPickReadsEachPickOnceAndEscapeLeavesNoPoint) {

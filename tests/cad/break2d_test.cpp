@@ -1,5 +1,8 @@
 #include "cad/break2d.h"
 
+#include <array>
+#include <functional>
+
 #include "construction_test_support.h"
 
 namespace cad {
@@ -96,7 +99,9 @@ TEST_F(Break2DTest, LineAndArc) {
   drawing.ClearObjects();
   const int32_t arc = AddArc(0, 0, 10, 5 * kPi / 3, kPi / 3);
   for (int32_t line : {AddLine(-2, 0, 2, 0), AddLine(-9, -20, -9, 20)}) {
-    EXPECT_FALSE(Break(line, arc).Changed);
+    const auto done = Break(line, arc);
+    EXPECT_FALSE(done.Changed);
+    EXPECT_EQ(done.Message, kNothingToBreakText) << "a break that cuts nothing says why";
     EXPECT_EQ(drawing.NumObjects(), 3);
   }
 
@@ -119,6 +124,7 @@ TEST_F(Break2DTest, Arcs) {
     drawing.ClearObjects();
     const auto done = Break(AddCircle(0, 0, 10), AddCircle(cx, 0, 3));
     EXPECT_TRUE(done.Crossings.empty());
+    EXPECT_EQ(done.Message, kNothingToBreakText);
     EXPECT_EQ(Arcs().size(), 2u) << "no NaN arcs (Objects checks every point)";
   }
 
@@ -126,6 +132,7 @@ TEST_F(Break2DTest, Arcs) {
   drawing.ClearObjects();
   const auto done = Break(AddArc(0, 0, 5, -kPi / 2, 0), AddCircle(8, 0, 5));
   ASSERT_EQ(done.Crossings.size(), 1u);
+  EXPECT_EQ(done.Message, "");
   ExpectPoint(done.Crossings[0], 4, -3, "the one crossing");
   EXPECT_EQ(Arcs().size(), 3u) << "the arc in two, the circle a full arc (one point cuts no circle)";
 }
@@ -148,10 +155,31 @@ TEST_F(Break2DTest, OtherPairsAsPolylines) {
   EXPECT_EQ(pieces, 6) << "the frame and the path in three pieces each";
   it.reset();
 
-  // Objects the command does not cut.
-  drawing.ClearObjects();
-  const int32_t point = drawing.AddObject(-1, std::make_unique<TPunto2D>(-1, Point2D(5, 0)))->ID;
-  EXPECT_FALSE(Break(AddLine(0, 0, 10, 0), point).Changed);
+  // Objects the command does not cut, parallel lines, and outlines apart: nothing changes, and the
+  // result says why.
+  const TPoint2D above[] = {Point2D(-5, 25), Point2D(0, 25), Point2D(15, 25)};
+  const struct {
+    std::function<std::array<int32_t, 2>()> make;
+    const char* why;
+    const char* what;
+  } untouched[] = {
+      {[this] { return std::array{AddLine(0, 0, 10, 0), drawing.AddObject(-1, std::make_unique<TPunto2D>(-1, Point2D(5, 0)))->ID}; },
+       kBreakWhatText, "a point"},
+      {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 2, 10, 2)}; }, kNothingToBreakText, "parallel lines"},
+      {[&] {
+         return std::array{drawing.AddObject(-1, std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(10, 10)))->ID,
+                           drawing.AddObject(-1, std::make_unique<TPolyline2D>(-1, above))->ID};
+       },
+       kNothingToBreakText, "a path above a frame"},
+  };
+  for (const auto& row : untouched) {
+    drawing.ClearObjects();
+    const auto ids = row.make();
+    const auto done = Break(ids[0], ids[1]);
+    EXPECT_FALSE(done.Changed) << row.what;
+    EXPECT_EQ(done.Message, row.why) << row.what;
+    EXPECT_EQ(drawing.NumObjects(), 2) << row.what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cad/break2d.h"
 #include "construction_test_support.h"
 #include "drawing_test_support.h"
 
@@ -75,9 +76,10 @@ TEST_F(Corner2DTest, TwoLines) {
 }
 
 // Fillet: the tangent arc of the fillet radius with both objects trimmed to it (the plain corner
-// without a radius). Extend: only the first object changes, and only by growing.
+// without a radius). Extend: only the first object changes, and only by growing. Whatever they leave
+// as it was, they and Trim say why.
 TEST_F(Corner2DTest, FilletAndExtend) {
-  enum { kFillet, kExtend };
+  enum { kFillet, kExtend, kTrim };
   const double c = 10 - 3 * std::cos(0.3), s = 3 * std::sin(0.3);  // a point of the circle (10, 0) r 3
   const struct {
     std::function<std::array<int32_t, 2>()> make;
@@ -108,13 +110,19 @@ TEST_F(Corner2DTest, FilletAndExtend) {
        kExtend, 0, false, kExtendWhatText, {{5, -5, 5, 5}}, {{0, 0, 3}}, "an arc is not extended"},
       {[this] { return std::array{AddPolyline3(), AddLine(5, -5, 5, 5)}; }, Point2D(2, 0), Point2D(5, 3), kFillet, 1,
        false, kCornerWhatText, {{5, -5, 5, 5}}, {}, "a longer polyline has no fillet, and the fillet says so"},
+      {[this] { return std::array{AddPolyline3(), AddLine(5, -5, 5, 5)}; }, Point2D(2, 0), Point2D(5, 3), kTrim, 0,
+       false, kCornerWhatText, {{5, -5, 5, 5}}, {}, "nor has it a corner, and the trim says so"},
+      {[this] { return std::array{AddArc(0, 0, 3, 0, kPi / 2), AddArc(10, 0, 3, 0, kPi / 2)}; }, Point2D(0, 3),
+       Point2D(10, 3), kTrim, 0, false, kNothingToBreakText, {}, {{0, 0, 3}, {10, 0, 3}},
+       "arcs apart: the trim breaks two arcs at their crossings, and there are none"},
   };
   for (const auto& k : cases) {
     drawing.ClearObjects();
     const auto ids = k.make();
     const TTwoObjectPick pick = Pick(ids[0], ids[1], k.at0, k.at1);
-    const TConstructionResult done =
-        k.command == kFillet ? FilletCorner2D(drawing, pick, {k.radius, 7, false}) : ExtendToCorner2D(drawing, pick);
+    const TConstructionResult done = k.command == kFillet ? FilletCorner2D(drawing, pick, {k.radius, 7, false})
+                                     : k.command == kTrim ? TrimCorner2D(drawing, pick, {k.radius, 7, false})
+                                                          : ExtendToCorner2D(drawing, pick);
     EXPECT_EQ(done.Changed, k.changed) << k.what;
     EXPECT_EQ(done.Message, k.why) << k.what;
     const auto lines = Lines();
