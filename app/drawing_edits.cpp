@@ -133,14 +133,14 @@ std::string TransformRefusalText(const TransformRefusal& refusal) {
   switch (refusal.What) {
     case TransformRefusal::None: return "";
     case TransformRefusal::Collapses:
-      return one ? lang::LangStringOr("1702", "The result would shrink an entity to a point or flatten it to a line: nothing was changed")
-                 : lang::LangFormatOr("1705", "Step %1 of %2 would shrink an entity to a point or flatten it to a line: nothing was changed", {step, steps});
+      return one ? lang::LangStringOr("1702", "Nothing changed: an entity would collapse to a point or a line")
+                 : lang::LangFormatOr("1705", "Nothing changed: step %1 of %2 would collapse an entity", {step, steps});
     case TransformRefusal::NotFinite:
-      return one ? lang::LangStringOr("1703", "The result would be too large for the drawing: nothing was changed")
-                 : lang::LangFormatOr("1706", "Step %1 of %2 would be too large for the drawing: nothing was changed", {step, steps});
+      return one ? lang::LangStringOr("1703", "Nothing changed: an entity would grow too large for the drawing")
+                 : lang::LangFormatOr("1706", "Nothing changed: step %1 of %2 would make an entity too large", {step, steps});
     case TransformRefusal::OutOfReach:
-      return one ? lang::LangStringOr("1704", "The result would lie too far out for the view to show and pick it: nothing was changed")
-                 : lang::LangFormatOr("1707", "Step %1 of %2 would lie too far out for the view to show and pick it: nothing was changed", {step, steps});
+      return one ? lang::LangStringOr("1704", "Nothing changed: an entity would go out of the view's reach")
+                 : lang::LangFormatOr("1707", "Nothing changed: step %1 of %2 would put an entity out of reach", {step, steps});
   }
   return "";
 }
