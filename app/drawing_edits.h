@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cad/drawing.h"
@@ -18,15 +19,37 @@ namespace app {
 // bitmaps; the number removed. A size of 0 or less removes nothing.
 int DeleteSmallObjects(cad::TKQCmp2D& drawing, double size);
 
-// Transforms every object except bitmaps (mirror all).
-void TransformAllButBitmaps(cad::TKQCmp2D& drawing, const cad::TTransform2D& transform);
+// Why a transform command leaves the drawing as it was: the first of its steps (counted from 1, of
+// `Steps`) that would flatten an object to a point or a line, take it beyond the largest number, or
+// put it where the view can no longer show and pick it.
+struct TransformRefusal {
+  enum Kind { None, Collapses, NotFinite, OutOfReach };
+  Kind What = None;
+  int Step = 0;
+  int Steps = 1;
+  explicit operator bool() const { return What != None; }
+};
 
+// The one check of Scale, Rotate, Translate and Mirror: `step` applied 1 to `repeat` times to each of
+// the objects `ids` (bitmaps and IDs not in the drawing skipped). Sound results answer None.
+TransformRefusal CheckTransformRepeated(cad::TKQCmp2D& drawing, std::span<const int32_t> ids,
+                                        const cad::TTransform2D& step, int repeat);
+// What the status line says of a refusal; empty for None.
+std::string TransformRefusalText(const TransformRefusal& refusal);
+
+// Transforms every object except bitmaps (mirror all), unless the check refuses it.
+TransformRefusal TransformAllButBitmaps(cad::TKQCmp2D& drawing, const cad::TTransform2D& transform);
+
+struct TransformOutcome {
+  TransformRefusal Refusal;
+  std::vector<int32_t> Copies;  // in order
+};
 // Moves the objects `ids` by `step` applied `repeat` times (copy false), or leaves them and adds
 // `repeat` copies of each, the k-th moved by `step` applied k times, on the source's layer (copy
-// true). Bitmaps and IDs not in the drawing are skipped; a repeat below 1 counts as 1. The IDs of the
-// copies, in order.
-std::vector<int32_t> TransformObjectsRepeated(cad::TKQCmp2D& drawing, std::span<const int32_t> ids,
-                                              const cad::TTransform2D& step, bool copy, int repeat);
+// true). Bitmaps and IDs not in the drawing are skipped; a repeat below 1 counts as 1. When the check
+// refuses any step nothing changes at all.
+TransformOutcome TransformObjectsRepeated(cad::TKQCmp2D& drawing, std::span<const int32_t> ids,
+                                          const cad::TTransform2D& step, bool copy, int repeat);
 
 // Puts the objects `ids` on `layer` (bitmaps and IDs not in the drawing skipped); how many changed
 // their layer.

@@ -73,6 +73,7 @@ namespace app {
 class TFindDialog;
 class TFlatMenu;
 class MainScene;
+struct TransformRefusal;
 
 class TfrmEditLng;
 class TfrmTool;
@@ -460,6 +461,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void MyArcTangentClick();
   void StartArcTangentChoice();
   void StopCommandPick();
+  // A transform left undone: the status line says why, the page stays open.
+  void RefuseTransform(const TransformRefusal& refusal);
   bool CommandActive() const { return commandActive_; }
   int CommandPage() const { return commandPage_; }
   void MyTrimClick();
@@ -502,7 +505,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void SetPickedObjects(std::vector<int32_t> ids) { picked_ = std::move(ids); }
   const std::vector<int32_t>& PickedObjects() const { return picked_; }
   // Done of a transform page (translate 40, rotate 39, scale 10, mirror 9): moves or copies the picked
-  // objects by the page's transform, the page's repeat count of times; then user code 1.
+  // objects by the page's transform, the page's repeat count of times; then user code 1. A step the
+  // transform check refuses leaves the drawing as it was and the page open, and says why.
   void TransformPageDone(int page);
   // The program-wide values the construction states read (fillet radius, tangent arc).
   const cad::TConstructionSettings& Construction() const { return construction_; }

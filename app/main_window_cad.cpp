@@ -472,7 +472,13 @@ void TfrmMain::sbtDelSmallClick() {
 
 void TfrmMain::sbtMirrorAllClick() {
   const int axis = Get<platform::RadioGroup>("gprMirrorAxis")->ItemIndex();
-  if (axis >= 0) TransformAllButBitmaps(LocalCad_, cad::Mirror2D(axis));
+  if (axis >= 0) {
+    const TransformRefusal refusal = TransformAllButBitmaps(LocalCad_, cad::Mirror2D(axis));
+    if (refusal) {
+      RefuseTransform(refusal);
+      return;
+    }
+  }
   View2DRepaint();
   if (commandActive_) EndCommand();
   Prg2DSendUserCode(1);
@@ -504,13 +510,23 @@ void TfrmMain::TransformPageDone(int page) {
     // Bounded, so that a slip of the finger cannot fill the drawing (or the memory) with copies.
     const double wanted = t.repeat ? Number(Get<QLineEdit>(t.repeat)).value_or(1.0) : 1.0;
     const int repeat = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(kMaxRepeat)));
-    TransformObjectsRepeated(LocalCad_, picked_, step, copy, repeat);
+    const TransformRefusal refusal = TransformObjectsRepeated(LocalCad_, picked_, step, copy, repeat).Refusal;
+    if (refusal) {
+      RefuseTransform(refusal);
+      return;
+    }
     View2DRepaint();
   }
   // A value that is no number leaves the page open to be put right.
   if (valid && commandActive_) EndCommand();
   Prg2DSendUserCode(1);
   if (!commandActive_) StopCommandPick();
+}
+
+void TfrmMain::RefuseTransform(const TransformRefusal& refusal) {
+  // The page stays open with its picks, to take other values; the next success takes the text back.
+  failureText_ = TransformRefusalText(refusal);
+  Messaggio(failureText_);
 }
 
 void TfrmMain::StopCommandPick() {

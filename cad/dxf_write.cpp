@@ -41,7 +41,8 @@ std::string PaddedInt(int64_t value, size_t width) {
 }
 
 std::string Real(double value) {
-  // printf writes a NaN or an infinity as a word, which no DXF reader takes for a number.
+  // printf writes a NaN or an infinity as a word, which no DXF reader takes for a number; the record
+  // that holds it is dropped (BeginRecord), and outside one 0 stands in.
   return platform::FormatFixed(std::isfinite(value) ? value : 0.0, 6);
 }
 
@@ -91,6 +92,16 @@ double RowLength(const TTransform2D& m, int row) { return std::hypot(m.M[row][0]
 
 // The distance of two cartesian points without squaring them: a radius of 1e200 stays a number.
 double Radius(const TPoint2D& centre, const TPoint2D& p) { return std::hypot(p.X - centre.X, p.Y - centre.Y); }
+
+// Relative: a width factor, a lean or rows' angle this near to 1, 0 or square are those.
+constexpr double kShapeTolerance = 1e-9;
+
+// An INSERT scales the block along its own axes, then turns it: it holds a transform whose rows are
+// square to each other (a mirror included), and no slant.
+bool HoldsInsert(const TTransform2D& m) {
+  const double a = RowLength(m, 0), b = RowLength(m, 1);
+  return a > 0 && b > 0 && std::abs(m.M[0][0] * m.M[1][0] + m.M[0][1] * m.M[1][1]) <= kShapeTolerance * a * b;
+}
 
 constexpr size_t kFlushAt = 1 << 16;
 
@@ -218,19 +229,42 @@ void TDXFWrite::Pair(int16_t code, std::string_view value) {
   buffer_ += "\r\n";
   buffer_ += value;
   buffer_ += "\r\n";
-  if (buffer_.size() >= kFlushAt) Flush();
+  // An open record may still be taken back: it stays in the buffer until it ends.
+  if (buffer_.size() >= kFlushAt && openRecords_ == 0) Flush();
+}
+
+TDXFWrite::TRecordMark TDXFWrite::BeginRecord() {
+  ++openRecords_;
+  const TRecordMark mark{buffer_.size(), notFinite_};
+  notFinite_ = false;
+  return mark;
+}
+
+bool TDXFWrite::EndRecord(const TRecordMark& mark) {
+  if (openRecords_ > 0) --openRecords_;
+  const bool whole = !notFinite_;
+  if (!whole) buffer_.resize(mark.Start);
+  notFinite_ = mark.NotFiniteBefore;
+  if (buffer_.size() >= kFlushAt && openRecords_ == 0) Flush();
+  return whole;
 }
 
 void TDXFWrite::WriteGroup(int16_t code, std::string_view text) {
   switch (KindOf(code)) {
     case GroupKind::Text: Pair(code, TextValue(text)); break;
-    case GroupKind::Real: Pair(code, Real(platform::StrToFloat(text, "DXF real"))); break;
+    case GroupKind::Real: {
+      const double value = platform::StrToFloat(text, "DXF real");
+      if (!std::isfinite(value)) notFinite_ = true;
+      Pair(code, Real(value));
+      break;
+    }
     case GroupKind::Integer: Pair(code, PaddedInt(platform::StrToInt(text, "DXF integer"), 6)); break;
     case GroupKind::Other: Pair(code, ""); break;
   }
 }
 
 void TDXFWrite::WriteGroup(int16_t code, double value) {
+  if (!std::isfinite(value)) notFinite_ = true;
   switch (KindOf(code)) {
     case GroupKind::Text: Pair(code, ShortestNumber(value)); break;
     case GroupKind::Real: Pair(code, Real(value)); break;
@@ -377,6 +411,8 @@ void TDXF2DExport::WriteHeader() {
   w.WriteGroup(1, "AC1009");
   w.WriteGroup(9, "$ANGDIR");
   w.WriteGroup(70, 0);
+  // Extents that are no numbers are left out, as the entities that have them.
+  const TDXFWrite::TRecordMark extents = w.BeginRecord();
   w.WriteGroup(9, "$EXTMAX");
   w.WriteGroup(10, extent.Second.X);
   w.WriteGroup(20, extent.Second.Y);
@@ -385,6 +421,7 @@ void TDXF2DExport::WriteHeader() {
   w.WriteGroup(10, extent.First.X);
   w.WriteGroup(20, extent.First.Y);
   w.WriteGroup(30, 0.0);
+  w.EndRecord(extents);
   w.WriteGroup(9, "$CECOLOR");
   w.WriteGroup(62, 256);
   w.WriteGroup(9, "$CELTYPE");
@@ -489,6 +526,34 @@ void TDXF2DExport::WritePolyline(const TGraphicObject& object, const TPoint2D* p
 void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer) {
   auto* object2D = As<TObject2D>(object);
   if (!object2D) return;
+  const TTransform2D m = MultiplyTransform2D(object2D->GetModelTransform(), outer);
+  // A group, or a placement that goes as what it draws, writes nothing of its own: each of its
+  // objects is an entity, kept or left out by itself (and the file need not hold them all at once).
+  if (auto* block = As<TBlock2D>(object)) {
+    TSourceBlock2D* source = block->SourceBlock();
+    if (source && !HoldsInsert(m) && !TooLargeToDraw(*block)) {
+      // Turned and then scaled unevenly, the placement slants its block, and an INSERT (scaled, then
+      // turned) would draw another shape: its objects go as it draws them, as WriteBlocks writes them.
+      const TTransform2D drawn = MultiplyTransform2D(source->GetModelTransform(), m);
+      auto children = source->Objects().GetIterator();
+      for (TGraphicObject* child = children->First(); child; child = children->Next()) WriteEntity(*child, drawn);
+      return;
+    }
+  } else if (auto* group = As<TContainer2D>(object)) {
+    auto it = group->Objects().GetIterator();
+    for (TGraphicObject* child = it->First(); child; child = it->Next())
+      if (child->ToBeSaved) WriteEntity(*child, m);
+    return;
+  }
+  const int64_t before = entities_;
+  const TDXFWrite::TRecordMark mark = writer_->BeginRecord();
+  WriteEntityShape(object, outer);
+  if (!writer_->EndRecord(mark)) entities_ = before;
+}
+
+void TDXF2DExport::WriteEntityShape(TGraphicObject& object, const TTransform2D& outer) {
+  auto* object2D = As<TObject2D>(object);
+  if (!object2D) return;
   TDXFWrite& w = *writer_;
   const TTransform2D m = MultiplyTransform2D(object2D->GetModelTransform(), outer);
   const auto* primitive = As<TPrimitive2D>(object);
@@ -559,11 +624,22 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
     TPoint2D origin = Point2D(box.First.X, box.Second.Y - text->Height);
     text->TextOrigin(origin);
     const double baseY = origin.Y;
+    // The transform takes the base line along its first row and the upright along its second: the
+    // text's height is the upright's part across the base line, the width factor what the base line
+    // is stretched beyond that, the oblique angle how far the upright leans along it.
+    // (The first row is divided first, so that a text scaled 1e200 times keeps numbers.)
+    const double along = RowLength(m, 0), ux = m.M[0][0] / along, uy = m.M[0][1] / along;
+    const double across = std::abs(ux * m.M[1][1] - uy * m.M[1][0]);
+    const double width = along / across;
     WriteEntityStart("TEXT", object);
     w.WriteGroup(1, text->Text());
-    w.WriteGroup(40, text->Height * RowLength(m, 1));
+    w.WriteGroup(40, text->Height * across);
     WritePoint(10, Through(origin, m));
     w.WriteGroup(50, Degrees(std::atan2(m.M[0][1], m.M[0][0])));
+    if (std::abs(width - 1) > kShapeTolerance) w.WriteGroup(41, width);
+    // A mirrored text stays unmirrored (this file version turns it over only about its own axes).
+    const double lean = (ux * m.M[1][0] + uy * m.M[1][1]) / across;
+    if (DetTransform2D(m) > 0 && std::abs(lean) > kShapeTolerance) w.WriteGroup(51, RadToDeg(std::atan(lean)));
     if (text->HJustification == TJustifiedVectText2D::kRight) {
       WritePoint(11, Through(Point2D(box.Second.X, baseY), m));
       w.WriteGroup(72, 2);
@@ -582,10 +658,6 @@ void TDXF2DExport::WriteEntity(TGraphicObject& object, const TTransform2D& outer
     w.WriteGroup(42, RowLength(m, 1));
     const double rotation = Degrees(std::atan2(sign * m.M[0][1], sign * m.M[0][0]));
     if (rotation != 0) w.WriteGroup(50, rotation);
-  } else if (auto* group = As<TContainer2D>(object)) {
-    auto it = group->Objects().GetIterator();
-    for (TGraphicObject* child = it->First(); child; child = it->Next())
-      if (child->ToBeSaved) WriteEntity(*child, m);
   }
 }
 

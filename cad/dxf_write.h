@@ -80,6 +80,16 @@ class TDXFWrite {
   // any write failed (a full disc), so a cut file is never taken for saved.
   void Finish();
 
+  // A record (an entity, a group of header values) is kept whole or not at all: what is written
+  // between BeginRecord and EndRecord is dropped, and EndRecord answers false, when one of its
+  // numbers was not finite, which no DXF reader takes for a number. Records nest.
+  struct TRecordMark {
+    size_t Start = 0;
+    bool NotFiniteBefore = false;
+  };
+  TRecordMark BeginRecord();
+  bool EndRecord(const TRecordMark& mark);
+
   const std::string& FileName() const { return fileName_; }
   // The writer without a file: a 64-bit hash of every byte written since it was made or rewritten.
   uint64_t Digest();
@@ -100,6 +110,8 @@ class TDXFWrite {
   bool failed_ = false;
   bool discard_ = false;
   uint64_t digest_ = 0;
+  int openRecords_ = 0;
+  bool notFinite_ = false;  // a number that was not finite, since the innermost record began
 };
 
 class TDXF2DExport {
@@ -132,8 +144,12 @@ class TDXF2DExport {
   // layer name; points in drawing coordinates after the object's transform and `outer`, Z 0):
   // point POINT; line LINE; arc ARC (counter-clockwise, start and end exchanged for a clockwise
   // arc); circle CIRCLE; frame POLYLINE (closed) of its four corners; other curves POLYLINE of their
-  // profile; polylines and polygons POLYLINE (a polygon closed); vector text TEXT; block INSERT.
-  // Groups write their children. Other classes (platform-font text, bitmaps) have no entity.
+  // profile; polylines and polygons POLYLINE (a polygon closed); vector text TEXT (with its width
+  // factor and oblique angle where the transform stretches or slants it); block INSERT, or where
+  // the placement is turned and then scaled unevenly (which an INSERT's scales and rotation cannot
+  // draw) the block's objects as the placement draws them. Groups write their children. Other
+  // classes (platform-font text, bitmaps) have no entity. An entity with a number that is not
+  // finite is left out.
   void WriteEntity(TGraphicObject& object, const TTransform2D& outer);
 
  private:
@@ -147,6 +163,8 @@ class TDXF2DExport {
   void WriteTables();
   void WriteBlocks();
   void WriteEntities();
+  // One entity of the entity writer (no group, no placement written as its objects).
+  void WriteEntityShape(TGraphicObject& object, const TTransform2D& outer);
   void WriteEntityStart(const char* name, const TGraphicObject& object);
   void WritePoint(int16_t xCode, const TPoint2D& p);
   void WritePolyline(const TGraphicObject& object, const TPoint2D* points, int count, const TTransform2D& m,

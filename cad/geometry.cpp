@@ -280,12 +280,14 @@ namespace {
 
 // The determinant of an affine transform's 2 x 2 part with that part divided by `scale`: where the
 // plain one under- or overflows (a view of 1e200 units on 800 pixels), the part is scaled to its
-// largest entry first. 0 for a singular part, or one with an entry that is no number.
+// largest entry first. So it is where the plain one is subnormal (a view some 1e160 units wide):
+// there it has lost digits, and an inverse through it misses by up to a quarter of the view. 0 for
+// a singular part, or one with an entry that is no number.
 double ScaledAffineDeterminant(const TTransform2D& t, double& scale) {
   const auto& m = t.M;
   scale = 1;
   const double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-  if (det != 0 && std::isfinite(det)) return det;
+  if (std::isnormal(det)) return det;
   scale = LargestLinearEntry(t);
   if (!(scale > 0) || !std::isfinite(scale)) return 0;
   return (m[0][0] / scale) * (m[1][1] / scale) - (m[1][0] / scale) * (m[0][1] / scale);
@@ -490,7 +492,9 @@ bool PointSegmentDistance2D(const TPoint2D& p, const TPoint2D& a, const TPoint2D
 bool IsPointNearPoint2D(const TPoint2D& p, const TPoint2D& q, double aperture, double& distance) {
   const TPoint2D a = CartesianPoint2D(p), b = CartesianPoint2D(q);
   if (std::abs(b.X - a.X) <= aperture && std::abs(b.Y - a.Y) <= aperture) {
-    distance = PointDistance2D(a, b);
+    // Without squares: in a view some 1e157 units wide the aperture passes 1e154, whose square is
+    // no number, and a point found near would lie at no distance the pick could compare.
+    distance = std::hypot(b.X - a.X, b.Y - a.Y);
     return true;
   }
   distance = kNoDistance;

@@ -1,6 +1,7 @@
 #include "cad/primitives2d.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "cad/entities.h"
 #include "cad/geometry_drawing.h"
@@ -131,7 +132,8 @@ int TPrimitive2DHandler::PickTest(TObject2D& object, const TPoint2D& p, double& 
   const TTransform2D m = transformed ? object.GetModelTransform() : IdentityTransform2D;
   const TPointsSet2D& points = primitive->Points();
   int code = PICK_NOOBJECT;
-  double best = kNoDistance;
+  // Not the no-distance value: a point farther than that within a wide aperture is still near.
+  double best = std::numeric_limits<double>::infinity();
   for (int i = 0; i < points.Count(); ++i) {
     const TPoint2D q = transformed ? TransformPoint2D(points.Points()[i], m) : points.Points()[i];
     double d;

@@ -206,6 +206,10 @@ TObject2D* TKQViewport2D::HitTestObject(const TPoint2D& point, int aperture, int
     }
     double distance = kNoDistance;
     const int code = o->PickTest(point, apertureUnits, distance);
+    // "Nothing here" comes with the no-distance value 1e8, which an aperture wider than that in
+    // drawing units (a view some 2e10 units across) would take for a hit, and keep as the distance
+    // to beat: the object really hit beyond it would lose.
+    if (code == PICK_NOOBJECT) continue;
     if (code >= bestCode && distance <= bestDistance) {
       found = o;
       bestCode = code;

@@ -81,6 +81,9 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "1720", "1721", "1722",
     // The perpendicular and the touching circle: an ellipse picked, a result too large.
     "1700", "1701",
+    // A transform page's step refused: an entity flattened, too large, out of the view's reach; one
+    // step, then the k-th of a repeat.
+    "1702", "1703", "1704", "1705", "1706", "1707",
     // What is drawn on the 2D view, before a re-placement or leaving removes it.
     "1760", "1761", "1762", "1763",
     // Memory that runs out: the work, the listing, Calculate, Open, and the 3D view's context.

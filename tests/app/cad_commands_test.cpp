@@ -780,6 +780,102 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
   EXPECT_NE(Cad().GetObject(circle), nullptr);
 }
 
+// Scale, Rotate, Translate and Mirror refuse, in the status line, a step that would flatten an
+// object, take it beyond the largest number or out of the view's reach, and leave the drawing exactly
+// as it was; sound steps, huge ones included, go through. Either way every object the step leaves can
+// be picked after Zoom extents (Delete takes it).
+TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutOfReach) {
+  // The refusals' numbers read from the language file, so that a wrong one shows.
+  std::string language = testing_support::kLanguage;
+  language += "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
+  dir_.Write("language/english.lng", language);
+  const struct {
+    const char* what;
+    cad::TTransform2D before;  // put on the circle first, as no page would
+    const char* entry;
+    std::vector<std::pair<const char*, const char*>> fields;
+    std::vector<const char*> buttons;  // clicked in order, Done or "All entities" last
+    std::string status;                // empty: the step is sound
+    int objects;                       // in the drawing afterwards, the picture included
+  } rows[] = {
+      {"Scale by 0", {}, "mnuScale", {{"txtScaleX", "0"}}, {"rbtScaleUniform", "rbtScaleMove", "SpeedButton3"}, "flat", 2},
+      {"Scale Y 0", {}, "mnuScale", {{"txtScaleX", "1"}, {"txtScaleY", "0"}}, {"rbtScaleXy", "SpeedButton3"}, "flat", 2},
+      {"Scale X 1e-13 of Y", {}, "mnuScale", {{"txtScaleX", "1e-13"}, {"txtScaleY", "1"}}, {"rbtScaleXy", "SpeedButton3"}, "flat", 2},
+      {"Scale 1e-6, below the tolerance", {}, "mnuScale", {{"txtScaleX", "1e-6"}}, {"rbtScaleUniform", "SpeedButton3"}, "flat", 2},
+      {"Scale 0.1, 1000 moves", {}, "mnuScale", {{"txtScaleX", "0.1"}, {"txtScaleRepeat", "1000"}},
+       {"rbtScaleUniform", "rbtScaleMove", "SpeedButton3"}, "flat 6/1000", 2},
+      {"Scale 10, 1000 copies", {}, "mnuScale", {{"txtScaleX", "10"}, {"txtScaleRepeat", "1000"}},
+       {"rbtScaleUniform", "rbtScaleCopy", "SpeedButton3"}, "far 10/1000", 2},
+      {"Scale 1e12", {}, "mnuScale", {{"txtScaleX", "1e12"}}, {"rbtScaleUniform", "SpeedButton3"}, "far", 2},
+      {"Scale 1e308", {}, "mnuScale", {{"txtScaleX", "1e308"}}, {"rbtScaleUniform", "SpeedButton3"}, "huge", 2},
+      {"Scale 1e9", {}, "mnuScale", {{"txtScaleX", "1e9"}, {"txtScaleRepeat", "1"}}, {"rbtScaleUniform", "rbtScaleMove", "SpeedButton3"}, "", 2},
+      {"Translate 1e14", {}, "mnuTranslate", {{"txtTransDx", "1e14"}, {"txtTransDy", "0"}}, {"rbtTransMove", "sbtTranslateOk"}, "far", 2},
+      {"Translate a circle 0.01 across 5e10", cad::Scale2D(1e-3, 1e-3), "mnuTranslate", {{"txtTransDx", "5e10"}, {"txtTransDy", "0"}},
+       {"rbtTransMove", "sbtTranslateOk"}, "far", 2},
+      {"Translate 3e9, 1000 copies", {}, "mnuTranslate", {{"txtTransDx", "3e9"}, {"txtTransDy", "0"}, {"txtTransRepeat", "1000"}},
+       {"rbtTransCopy", "sbtTranslateOk"}, "far 34/1000", 2},
+      {"Translate 1e10", {}, "mnuTranslate", {{"txtTransDx", "1e10"}, {"txtTransDy", "-1e10"}}, {"rbtTransMove", "sbtTranslateOk"}, "", 2},
+      {"Rotate 45 at the edge", cad::Scale2D(2.8e9, 2.8e9), "mnuRotate", {{"txtRotateAngle", "45"}, {"txtRotateRepeat", "1"}},
+       {"rbtRotateMove", "sbtRotateOk"}, "far", 2},
+      {"Rotate 90, 3 copies", {}, "mnuRotate", {{"txtRotateAngle", "90"}, {"txtRotateRepeat", "3"}}, {"rbtRotateCopy", "sbtRotateOk"}, "", 5},
+      {"Mirror all with a circle out of reach", cad::Translate2D(1e14, 0), "mnuMirror", {}, {"sbtMirrorAll"}, "far", 2},
+      {"Mirror all", {}, "mnuMirror", {}, {"sbtMirrorAll"}, "", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::RecordingMain& w = StartShown();
+    Open(picture_);
+    const std::string wizard = Status();
+    const int32_t circle = Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(30, 15), cad::Point2D(35, 15)))->ID;
+    const int32_t one[] = {circle};
+    Cad().TransformObjects(one, row.before);
+    // A point of the circle's rim that is none of its control points, where the circle now lies.
+    auto rim = [this](int32_t id) {
+      const cad::TPoint2D p = cad::TransformPoint2D(cad::Point2D(30, 20), Cad().GetObject(id)->GetModelTransform());
+      return std::pair{p.X, p.Y};
+    };
+    // Each object's transform, to the last bit.
+    auto snapshot = [this] {
+      std::vector<std::pair<int32_t, std::vector<double>>> all;
+      auto it = Cad().ObjectsIterator();
+      for (cad::TGraphicObject* o = it->First(); o; o = it->Next()) {
+        const cad::TTransform2D m = static_cast<cad::TObject2D*>(o)->GetModelTransform();
+        all.push_back({o->ID, {&m.M[0][0], &m.M[0][0] + 9}});
+      }
+      return all;
+    };
+    Click("sbtAutozoom");
+    QCoreApplication::processEvents();
+    Get<QAction>(row.entry)->trigger();
+    if (std::string(row.entry) != "mnuMirror") ClickDrawing({rim(circle)});
+    else Get<platform::RadioGroup>("gprMirrorAxis")->SetItemIndex(0);
+    for (const auto& [name, text] : row.fields) Get<QLineEdit>(name)->setText(text);
+    const auto before = snapshot();
+    for (const char* button : row.buttons) Click(button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), row.status.empty() ? wizard : row.status);
+    EXPECT_EQ(Cad().NumObjects(), row.objects);
+    if (!row.status.empty()) {
+      EXPECT_EQ(snapshot(), before) << "the drawing as it was";
+      EXPECT_TRUE(w.CommandActive()) << "the page stays open to take other values";
+      // What the page refuses it does not keep saying: another command takes the text away.
+      w.FormKeyPress(Qt::Key_Escape);
+      EXPECT_EQ(Status(), wizard);
+    } else {
+      EXPECT_NE(snapshot(), before);
+    }
+    // The one put beyond the view's reach by no page stays there.
+    if (row.before.M[2][0] != 0) continue;
+    const int32_t last = LastObject()->ID;
+    Click("sbtAutozoom");
+    QCoreApplication::processEvents();
+    Get<QAction>("mnuDelete")->trigger();
+    ClickDrawing({rim(last)});
+    EXPECT_EQ(Cad().GetObject(last), nullptr) << "picked and deleted";
+    w.FormKeyPress(Qt::Key_Escape);
+  }
+}
+
 // A transform page picks one object after another until its Done.
 TEST_F(CadCommandsTest, TranslateMovesEveryPickedObject) {
   testing_support::RecordingMain& w = StartShown();
@@ -1097,12 +1193,13 @@ TEST_F(CadCommandsTest, EllipsesAndLinesTooLongAreRefusedWithAMessage) {
     const int32_t id = row.kind == LongLine
                            ? AddLine(0, 0, 10, 0)
                            : Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID;
-    // As the Scale page does it.
+    // Beyond what the Scale page takes (it refuses the two huge factors): the constructions refuse
+    // such objects all the same, wherever they come from.
     const int32_t ids[] = {id};
     const cad::TTransform2D scale = row.kind == Ellipse    ? cad::Scale2D(2, 1)
                                     : row.kind == LongLine ? cad::Scale2D(1e300, 1e300)
                                                            : cad::Scale2D(1e200, 1e200);
-    app::TransformObjectsRepeated(Cad(), ids, scale, false, 1);
+    Cad().TransformObjects(ids, scale);
     // Zoom extents shows it, whatever its size.
     if (row.kind == HugeCircle) {
       Click("sbtAutozoom");

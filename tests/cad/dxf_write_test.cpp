@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -445,6 +446,153 @@ TEST_F(DXFWriteTest, CirclesAndArcsAreWrittenAsTheViewDrawsThem) {
                     (near(start, curve.back()) && near(end, curve.front())));
       }
     }
+  }
+}
+
+// A vector text and a block placement go out as ezdxf draws what the view draws: the text with the
+// height, width factor, rotation and oblique angle ezdxf itself gives a TEXT put through the same
+// transform; a placement as an INSERT where its transform is one (scaled along its axes, then
+// turned), and as the lines it draws where it is not (turned, then scaled unevenly).
+TEST_F(DXFWriteTest, TextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
+  const double turn = std::numbers::pi / 6;
+  const struct {
+    const char* what;
+    TTransform2D m;
+    bool insert;  // the placement stays an INSERT
+  } rows[] = {
+      {"as made", IdentityTransform2D, true},
+      {"scaled 3 x 1", Scale2D(3, 1), true},
+      {"scaled 2 x 0.5, turned and moved", MultiplyTransform2D(MultiplyTransform2D(Scale2D(2, 0.5), Rotate2D(turn)), Translate2D(5, -3)), true},
+      {"turned, then scaled 1 x 2", MultiplyTransform2D(Rotate2D(turn), Scale2D(1, 2)), false},
+      {"turned, scaled 3 x 1 and moved", MultiplyTransform2D(MultiplyTransform2D(Rotate2D(2), Scale2D(3, 1)), Translate2D(-4, 7)), false},
+  };
+  testing_support::ScratchDir dir("dxf");
+  TKQCmp2D drawing;
+  TSourceBlock2D* corner = AddBlock(drawing, "Corner");
+  corner->AddChild(Line(0, 0, 1, 0));
+  corner->AddChild(Line(0, 0, 0, 2));
+  corner->UpdateAndNotify();
+  std::string matrices;  // for the script: the rows' transforms as ezdxf's matrices
+  for (const auto& row : rows) {
+    auto text = std::make_unique<TJustifiedVectText2D>(-1, Point2D(0, 0), Point2D(8, 2), nullptr, 1.5, "Ab");
+    text->SetTransform(row.m);
+    drawing.AddObject(-1, std::move(text));
+    auto placed = std::make_unique<TBlock2D>(-1, *corner);
+    placed->SetTransform(row.m);
+    drawing.AddObject(-1, std::move(placed));
+    const auto& m = row.m.M;
+    std::ostringstream matrix;
+    matrix.precision(17);
+    matrix << "Matrix44([" << m[0][0] << "," << m[0][1] << ",0,0," << m[1][0] << "," << m[1][1] << ",0,0,0,0,1,0," << m[2][0]
+           << "," << m[2][1] << ",0,1]),";
+    matrices += matrix.str();
+  }
+  // A placement in a group turned and scaled unevenly is drawn through the group's transform too.
+  const TTransform2D slanting = MultiplyTransform2D(Rotate2D(turn), Scale2D(2, 1));
+  auto group = std::make_unique<TContainer2D>(-1);
+  group->AddChild(std::make_unique<TBlock2D>(-1, *corner));
+  group->SetTransform(slanting);
+  drawing.AddObject(-1, std::move(group));
+  WriteFile(drawing, dir.File("shapes.dxf"));
+
+  // Per TEXT what was read, then what ezdxf makes of a TEXT at the text's base line (0, 0.5), 1.5
+  // high, through the same matrix; per INSERT its lines as ezdxf draws them; per LINE its ends.
+  const std::string script =
+      "from ezdxf.math import Matrix44\n"
+      "rows = [" + matrices + "]\n"
+      "reference = ezdxf.new('R12').modelspace()\n"
+      "texts = 0\n"
+      "def show(t): return [t.dxf.height, t.dxf.width, t.dxf.rotation % 360, t.dxf.oblique % 360, t.dxf.insert[0], t.dxf.insert[1]]\n"
+      "def ends(l): return ' '.join('%.9f' % c for c in (l.dxf.start[0], l.dxf.start[1], l.dxf.end[0], l.dxf.end[1]))\n"
+      "for e in doc.modelspace():\n"
+      "  if e.dxftype() == 'TEXT':\n"
+      "    r = reference.add_text('Ab', dxfattribs={'height': 1.5, 'insert': (0, 0.5)})\n"
+      "    r.transform(rows[texts]); texts += 1\n"
+      "    print('TEXT', *('%.9f' % x for x in show(e) + show(r)))\n"
+      "  elif e.dxftype() == 'INSERT':\n"
+      "    for v in e.virtual_entities(): print('INSERT', ends(v))\n"
+      "  else: print(e.dxftype(), ends(e))\n";
+  const std::vector<std::string> read = testing_support::RunEzdxfScript(script, dir.File("shapes.dxf"));
+  size_t at = 0;
+  auto next = [&](std::string& type) {
+    std::vector<double> v;
+    if (at >= read.size()) return v;
+    std::istringstream in(read[at++]);
+    in >> type;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  auto expectLines = [&](const TTransform2D& m, const char* type) {
+    for (const auto& [x2, y2] : {std::pair{1.0, 0.0}, std::pair{0.0, 2.0}}) {
+      std::string got;
+      const std::vector<double> v = next(got);
+      EXPECT_EQ(got, type);
+      const TPoint2D a = TransformPoint2D(Point2D(0, 0), m), b = TransformPoint2D(Point2D(x2, y2), m);
+      ASSERT_EQ(v.size(), 4u);
+      const double expected[] = {a.X, a.Y, b.X, b.Y};
+      for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(v[i], expected[i], 1e-6) << "the end of the line to " << x2 << ", " << y2;
+    }
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string type;
+    const std::vector<double> text = next(type);
+    EXPECT_EQ(type, "TEXT");
+    ASSERT_EQ(text.size(), 12u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(text[i], text[i + 6], 1e-6) << "height, width, rotation, oblique, x, y: " << i;
+    expectLines(row.m, row.insert ? "INSERT" : "LINE");
+  }
+  SCOPED_TRACE("in a group");
+  expectLines(slanting, "LINE");
+  EXPECT_EQ(at, read.size());
+}
+
+// No number that is not finite reaches the file: an entity that has one is left out, and the header
+// has no extents then; what is sound is written as ever.
+TEST_F(DXFWriteTest, AnEntityWithANumberThatIsNotFiniteIsLeftOut) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const auto circle = [](const TTransform2D& m) {
+    auto made = std::make_unique<TCerchio2D>(-1, Point2D(30, 15), Point2D(35, 15));
+    made->SetTransform(m);
+    return made;
+  };
+  const struct {
+    const char* what;
+    std::function<void(TKQCmp2D&)> fill;
+    std::vector<std::string> read;  // ezdxf's lines after the layers
+    bool extents;
+  } rows[] = {
+      {"a circle scaled to no number and a sound line",
+       [&](TKQCmp2D& d) {
+         d.AddObject(-1, circle(Scale2D(nan, nan)));
+         d.AddObject(-1, Line(1, 2, 3, 4));
+       },
+       {"LINE Layer_0 1.0000 2.0000 3.0000 4.0000"}, false},
+      {"an ellipse scaled to infinity", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(inf, 1))); }, {}, false},
+      {"a line to infinity", [](TKQCmp2D& d) { d.AddObject(-1, Line(0, 0, inf, 1)); }, {}, false},
+      {"a group of a sound line and one that is not",
+       [](TKQCmp2D& d) {
+         auto group = std::make_unique<TContainer2D>(-1);
+         group->AddChild(Line(0, 0, nan, 1));
+         group->AddChild(Line(5, 6, 7, 8));
+         d.AddObject(-1, std::move(group));
+       },
+       {"LINE Layer_0 5.0000 6.0000 7.0000 8.0000"}, true},
+      {"a sound circle", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(2, 2))); }, {"CIRCLE Layer_0 60.0000 30.0000 10.0000"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::ScratchDir dir("dxf");
+    TKQCmp2D drawing;
+    row.fill(drawing);
+    const std::string text = WriteFile(drawing, dir.File("finite.dxf"));
+    for (const char* word : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+    EXPECT_EQ(text.find("$EXTMAX") != std::string::npos, row.extents);
+    std::vector<std::string> read = ReadWithEzdxf(dir.File("finite.dxf"));
+    ASSERT_FALSE(read.empty());
+    read.erase(read.begin());
+    EXPECT_EQ(read, row.read);
+    EXPECT_EQ(TDXF2DExport::HasEntity(drawing), !row.read.empty());
   }
 }
 

@@ -115,6 +115,15 @@ TEST_F(Viewport2DTest, PickingFindsTheLaterOfEqualsAndSkipsWhatCannotBePicked) {
   EXPECT_TRUE(IsSamePoint2D(view->ViewportToObject(*diagonal, Point2D(3, 4)), Point2D(3, 4)));
   diagonal->SetTransform(Translate2D(10, 0));
   EXPECT_TRUE(IsSamePoint2D(view->ViewportToObject(*diagonal, Point2D(13, 4)), Point2D(3, 4)));
+
+  // A view 1e12 units wide: 5 pixels are billions of units, more than the no-distance value 1e8 the
+  // lines above answer with their "nothing here"; the line hit 3e8 away is found all the same.
+  view->ShowWindowRect(Rect2D(0, 0, 1e12, 1e12));
+  TLine2D* far = AddLine(0, 5e11, 1e12, 5e11);
+  EXPECT_EQ(view->HitTestObject(Point2D(4e11, 5e11 + 3e8), 5, code), far);
+  EXPECT_EQ(code, PICK_ONOBJECT);
+  EXPECT_EQ(view->HitTestObject(Point2D(1e12 - 3e8, 5e11 + 3e8), 5, code), far);
+  EXPECT_EQ(code, 1) << "its end, farther than 1e8 from the pick";
 }
 
 TEST_F(Viewport2DTest, ZoomToExtension) {
