@@ -36,6 +36,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "717",
     // Tool window: the flat-diameter label of conical tools.
     "718", "719",
+    // The job's unit beside a tool's lengths and feeds (tool window and tool page), a value with its unit.
+    "1900", "1901", "1902", "1903", "1904",
     // Tool window captions (compact and full).
     "750", "751",
     // "Z no cut": outside the relief, the pick button before a pick.
