@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, WizardWalkCalculateAndCloseWritesTheSettings) {
   EXPECT_NE(qobject_cast<QLabel*>(get("stxPstCommento"))->text().indexOf("ISO G-code"), -1);
   EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblUtName"))->text(), "Flat 3");
   EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolN"))->text(), "Tool no.: 3");
-  EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolDia"))->text(), "Diameter: 3");
+  EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolDia"))->text(), "Diameter: 3 mm") << "the job's unit";
   EXPECT_FLOAT_EQ(w.ToolRadius(), 1.5f);
   EXPECT_TRUE(get("sbtNcCalc")->isEnabled());
   EXPECT_FALSE(get("sbtNextB6")->isEnabled());
