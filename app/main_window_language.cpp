@@ -57,7 +57,10 @@ void TfrmMain::nol_cboLangChange() {
   ShowCutPicture(cutPicture_);
   if (job_.timeShown) ShowMachiningTime();
   FitTranslatedTexts();
-  if (tool_) tool_->FitTranslatedTexts();
+  if (tool_) {
+    tool_->FitTranslatedTexts();
+    tool_->ShowUnitWords();
+  }
   // The translation gave the disabled buttons their hints back.
   DisableUnboundCommands();
   // A page's text in the status line is shown again in the new language.

@@ -135,13 +135,19 @@ void TfrmMain::ShowToolSummary() {
   if (!tool_) return;
   auto field = [this](const char* name) { return tool_->Find<QLineEdit>(name)->text(); };
   auto text = [](lang::MessageNumber number) { return Q(lang::LangString(number)); };
+  // The tool's numbers are read in the job's unit, whatever unit the tool was made in: the summary says it.
+  const std::string lengthUnit = machining::ToolLengthUnit(Inches());
+  auto length = [&](const char* name) {
+    return Q(machining::ToolValueWithUnit(field(name).toStdString(), lengthUnit));
+  };
   const int type = tool_->Find<QComboBox>("cboTipoUt")->currentIndex();
   Get<QLabel>("nol_lblUtName")->setText(field("txtUtName"));
   Get<QLabel>("nol_lblToolN")->setText(text("707") + QString::number(tool_->Find<QSpinBox>("sedToolNum")->value()));
   Get<QLabel>("nol_lblSpeed")->setText(text("708") + field("txtGiri"));
-  Get<QLabel>("nol_lblFeedrate")->setText(text("709") + field("txtFeedrate"));
+  Get<QLabel>("nol_lblFeedrate")->setText(
+      text("709") + Q(machining::ToolValueWithUnit(field("txtFeedrate").toStdString(), machining::ToolFeedUnit(Inches()))));
   Get<QLabel>("nol_lblPlunge")->clear();
-  Get<QLabel>("nol_lblToolDia")->setText(text("711") + field("txtDiametro"));
+  Get<QLabel>("nol_lblToolDia")->setText(text("711") + length("txtDiametro"));
   auto* flat = Get<QLabel>("nol_lblFlat");
   auto* varia = Get<QLabel>("nol_lblVariaUt");
   flat->hide();
@@ -149,13 +155,13 @@ void TfrmMain::ShowToolSummary() {
   switch (type) {
     case machining::kToolBullNose:
     case machining::kToolSpherical:
-      varia->setText(text("712") + field("txtC_Raggio"));
+      varia->setText(text("712") + length("txtC_Raggio"));
       varia->show();
       break;
     case machining::kToolConicalFlat:
     case machining::kToolConicalSpherical:
       varia->setText(text("713") + field("txtAngolo"));
-      flat->setText(text(type == machining::kToolConicalFlat ? "714" : "712") + field("txtDiamFlat"));
+      flat->setText(text(type == machining::kToolConicalFlat ? "714" : "712") + length("txtDiamFlat"));
       varia->show();
       flat->show();
       break;

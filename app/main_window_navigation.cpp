@@ -502,6 +502,8 @@ void TfrmMain::ApplyUnit(bool inches) {
   view2d_.isMM = !inches;
   writer_.inches = inches;
   if (tool_) tool_->SetInches(inches);
+  // The tool page says the unit the tool's numbers are read in.
+  ShowToolSummary();
 }
 
 void TfrmMain::ShowUnitWord() {

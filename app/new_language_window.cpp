@@ -33,7 +33,7 @@ TfrmNewLang::TfrmNewLang(QWidget* parent) : platform::DialogForm("frmNewLang", p
 }
 
 void TfrmNewLang::LoadFile(const std::string& path) {
-  const platform::Bytes bytes = platform::ReadFileBytes(path, lang::kMaxLanguageFileSize);
+  const platform::Bytes bytes = lang::ReadLanguageFileBytes(path);
   // Read as the language files are (Windows-1252 where it is not UTF-8); saved as UTF-8.
   const std::string decoded =
       platform::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -50,6 +50,13 @@ constexpr int kFieldLeft = 100;
 constexpr int kRowTop = 20;
 constexpr int kRowStep = 24;
 constexpr int kRowHeight = 22;
+constexpr int kNumberWidth = 60;
+constexpr int kUnitLeft = kFieldLeft + kNumberWidth + 3;
+
+// The tool stands in the middle third of its picture: the window shows that strip only, so that the
+// unit words of the rows beside it ("inch/min") have room.
+constexpr int kPictureWidth = 32;
+constexpr int kPictureLeft = kInfoWidth - kPictureWidth - 5;
 
 const char* const kTypeNames[machining::kToolTypeCount] = {
     "Flat", "Bull-nose", "Spherical", "Conical flat", "Drill", "Conical spherical", "Undefined"};
@@ -139,7 +146,15 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
     ++row;
     return e;
   };
-  constexpr int kNumberWidth = 60;
+  // The unit word after a length or feed field, as wide as its row leaves it beside the picture.
+  auto unit = [&](QLineEdit* field, const char* name, bool feed) {
+    auto* l = Add(new QLabel(infoGroup), name);
+    const int top = field->y();
+    const bool besidePicture = top < kRowTop + kToolPictureSize;
+    l->setGeometry(kUnitLeft, top, (besidePicture ? kPictureLeft - 1 : kInfoWidth - 5) - kUnitLeft, kRowHeight);
+    units_.push_back({field, l, feed});
+    return field;
+  };
   constexpr int kWideWidth = kInfoWidth - kFieldLeft - 8;
 
   label("lblToolNum", "Tool number");
@@ -151,9 +166,9 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
   label("lblGiri", "Speed (rpm)");
   txtGiri_ = edit("txtGiri", kNumberWidth, integers);
   label("lblFeedrate", "Feed rate");
-  txtFeedrate_ = edit("txtFeedrate", kNumberWidth, positives);
+  txtFeedrate_ = unit(edit("txtFeedrate", kNumberWidth, positives), "nol_lblFeedrateUnit", true);
   label("lblPlungeRate", "Plunge rate");
-  txtPlungeRate_ = edit("txtPlungeRate", kNumberWidth, positives);
+  txtPlungeRate_ = unit(edit("txtPlungeRate", kNumberWidth, positives), "nol_lblPlungeRateUnit", true);
   chkCoolant_ = Add(new QCheckBox(QStringLiteral("Coolant"), infoGroup), "chkCoolant");
   chkCoolant_->setGeometry(kLabelLeft, kRowTop + row * kRowStep, 150, kRowHeight);
   connect(chkCoolant_, &QCheckBox::toggled, this, [this] { FieldChanged(); });
@@ -170,18 +185,18 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
   connect(cboTipoUt_, &QComboBox::currentIndexChanged, this, [this] { cboTipoUtChange(); });
   ++row;
   label("lblDiametro", "Diameter");
-  txtDiametro_ = edit("txtDiametro", kNumberWidth, positives);
+  txtDiametro_ = unit(edit("txtDiametro", kNumberWidth, positives), "nol_lblDiametroUnit", false);
   connect(txtDiametro_, &QLineEdit::textChanged, this, [this] { txtDiametroChange(); });
   lblC_Raggio_ = label("lblC_Raggio", "Corner radius");
-  txtC_Raggio_ = edit("txtC_Raggio", kNumberWidth, positives);
+  txtC_Raggio_ = unit(edit("txtC_Raggio", kNumberWidth, positives), "nol_lblC_RaggioUnit", false);
   lblAngolo_ = label("lblAngolo", "Taper angle");
   txtAngolo_ = edit("txtAngolo", kNumberWidth, positives);
   lblDiamFlat_ = label("lblDiamFlat", "Flat diameter");
-  txtDiamFlat_ = edit("txtDiamFlat", kNumberWidth, positives);
+  txtDiamFlat_ = unit(edit("txtDiamFlat", kNumberWidth, positives), "nol_lblDiamFlatUnit", false);
   label("lblUtLen", "Pass depth");
-  txtUtLen_ = edit("txtUtLen", kNumberWidth, positives);
+  txtUtLen_ = unit(edit("txtUtLen", kNumberWidth, positives), "nol_lblUtLenUnit", false);
   imgTool_ = Add(new QLabel(infoGroup), "imgTool");
-  imgTool_->setGeometry(kInfoWidth - kToolPictureSize - 6, kRowTop, kToolPictureSize, kToolPictureSize);
+  imgTool_->setGeometry(kPictureLeft, kRowTop, kPictureWidth, kToolPictureSize);
 
   // Buttons.
   sbtAddTool_ = Add(new QPushButton(QStringLiteral("Add"), this), "sbtAddTool");
@@ -219,7 +234,23 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
 
 void TfrmTool::FieldChanged() { emit ParametersChanged(); }
 
-void TfrmTool::ShowPicture(int type) { imgTool_->setPixmap(ToolPicture(type)); }
+void TfrmTool::ShowPicture(int type) {
+  const QPixmap picture = ToolPicture(type);
+  imgTool_->setPixmap(picture.isNull() ? picture
+                                       : picture.copy((kToolPictureSize - kPictureWidth) / 2, 0, kPictureWidth,
+                                                      kToolPictureSize));
+}
+
+void TfrmTool::SetInches(bool inches) {
+  inches_ = inches;
+  ShowUnitWords();
+}
+
+void TfrmTool::ShowUnitWords() {
+  const QString length = QString::fromStdString(machining::ToolLengthUnit(inches_));
+  const QString feed = QString::fromStdString(machining::ToolFeedUnit(inches_));
+  for (const UnitLabel& u : units_) u.label->setText(u.feed ? feed : length);
+}
 
 void TfrmTool::SetRow(int row, const machining::TToolRecord& record) {
   QListWidgetItem* item = ListView1_->item(row);
@@ -258,6 +289,7 @@ void TfrmTool::FitTranslatedTexts() {
 void TfrmTool::FormCreate() {
   lang::TranslateForms({static_cast<platform::FormBase*>(this)});
   FitTranslatedTexts();
+  ShowUnitWords();
   platform::RunGuarded([&] {
     database_.EnsureExists();
     FillList();
@@ -421,6 +453,10 @@ void TfrmTool::Mostra_Nasconde(int type) {
       break;
     default:
       break;  // undefined and unknown types keep what is shown
+  }
+  for (const UnitLabel& u : units_) {
+    u.label->setHidden(u.field->isHidden());
+    u.label->setEnabled(u.field->isEnabled());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QObject>
 #include <string>
+#include <vector>
 
 #include "app/key_filters.h"
 #include "machining/tool_database.h"
@@ -39,8 +40,9 @@ class TfrmTool : public platform::DialogForm {
   bool CompactMode() const { return compactMode_; }
   void SetCompactMode(bool on) { compactMode_ = on; }
   void SetFocusListOnShow(bool on) { focusListOnShow_ = on; }
-  // Unit of the job: stored numbers go back into the fields with "%0.4f" instead of "%0.3f".
-  void SetInches(bool inches) { inches_ = inches; }
+  // Unit of the job: stored numbers go back into the fields with "%0.4f" instead of "%0.3f", and the
+  // unit shows beside every length and feed, since the numbers are read in it.
+  void SetInches(bool inches);
   const machining::ToolDatabase& Database() const { return database_; }
 
   // The current tool as the fields hold it. Raise platform::FormatError for a field that is not a number.
@@ -52,6 +54,8 @@ class TfrmTool : public platform::DialogForm {
   void FormCreate();
   // After a translation: the type box takes the width of its longest type where its row has room.
   void FitTranslatedTexts();
+  // The job's unit beside the lengths and feeds, in the language's words (again after a change of language).
+  void ShowUnitWords();
   void FormShow();
   void ListView1Click();
   void sbtAddToolClick();
@@ -112,6 +116,13 @@ class TfrmTool : public platform::DialogForm {
   QLineEdit* txtDiamFlat_ = nullptr;
   QLineEdit* txtUtLen_ = nullptr;
   QLabel* imgTool_ = nullptr;
+  // The unit label beside each length and feed field; it shows and hides with its field.
+  struct UnitLabel {
+    QLineEdit* field;
+    QLabel* label;
+    bool feed;
+  };
+  std::vector<UnitLabel> units_;
   QPushButton* sbtOk_ = nullptr;
   QPushButton* bntCancel_ = nullptr;
   QPushButton* sbtAddTool_ = nullptr;

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/binary_stream.h"
@@ -56,18 +58,30 @@ std::string SafeLanguageName(const std::string& name) {
   return platform::IsPlainFileName(name) ? name : std::string(kDefaultLanguage);
 }
 
+platform::Bytes ReadLanguageFileBytes(const std::string& path) {
+  const platform::FileDescriptor file = platform::OpenRegularFile(path);
+  if (!file.Valid()) {
+    // The system's own reason: no permission, a loop of links, a socket.
+    const int error = errno;
+    throw platform::FileError(
+        LangFormatOr("1905", "Cannot read the language file \"%1\": %2", {path, std::generic_category().message(error)}));
+  }
+  return platform::ReadFileBytes(file, path, kMaxLanguageFileSize);
+}
+
 std::unique_ptr<platform::IniFile> OpenLanguageFile(Language& language, const std::string& languageName) {
   std::string dir = LanguageDir();
   std::string fileName = SafeLanguageName(languageName) + ".lng";
   std::optional<std::string> found = platform::FindFileNoCase(dir, fileName);
   language.LangFilePath = found ? *found : platform::JoinPath(dir, fileName);
   language.FileFailureTold = false;
-  // A name that is there but is no regular file (a folder, a pipe) is opened all the same, so that the
-  // user reads why it is refused rather than that it is missing.
+  // A name that is there but is no regular file (a folder, a pipe), or whose state the system cannot
+  // tell (a loop of symbolic links), is opened all the same, so that the user reads why it is refused
+  // rather than that it is missing.
   std::error_code noStatus;
-  if (!found || !std::filesystem::exists(*found, noStatus)) return nullptr;
+  if (!found || (!std::filesystem::exists(*found, noStatus) && !noStatus)) return nullptr;
   try {
-    platform::Bytes bytes = platform::ReadFileBytes(*found, kMaxLanguageFileSize);
+    platform::Bytes bytes = ReadLanguageFileBytes(*found);
     // Bound to no path: the language file is only ever read.
     auto table = std::make_unique<platform::IniFile>();
     table->LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

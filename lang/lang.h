@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "lang/page_messages.h"
+#include "platform/binary_stream.h"
 #include "platform/ini_file.h"
 
 class QObject;
@@ -85,6 +86,11 @@ std::string SafeLanguageName(const std::string& name);
 // UTF-8 is read as Windows-1252. The caller stores the result in LangIni.
 std::unique_ptr<platform::IniFile> OpenLanguageFile(Language& language, const std::string& languageName);
 std::unique_ptr<platform::IniFile> OpenLanguageFile(const std::string& languageName);
+
+// The bytes of the language file at `path`, as OpenLanguageFile and the language editor read it: a
+// FileError with the system's reason when the file cannot be opened (no permission, a loop of symbolic
+// links, a socket), as platform::ReadFileBytes for anything else (no regular file, too large).
+platform::Bytes ReadLanguageFileBytes(const std::string& path);
 
 // The value of `key` in `section` with every "*|*" turned into a line break (CR LF); empty when no
 // language file is open or the key is missing.

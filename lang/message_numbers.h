@@ -36,6 +36,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "717",
     // Tool window: the flat-diameter label of conical tools.
     "718", "719",
+    // The job's unit beside a tool's lengths and feeds (tool window and tool page), a value with its unit.
+    "1900", "1901", "1902", "1903", "1904",
     // Tool window captions (compact and full).
     "750", "751",
     // "Z no cut": outside the relief, the pick button before a pick.
@@ -75,8 +77,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     // The 3D view: the colour dialog's caption, a surface drawn coarser than asked, a surface that
     // could not be drawn (no memory, another failure).
     "1500", "1501", "1502", "1503",
-    // A file opened for reading that is no regular file.
-    "1800",
+    // A file opened for reading that is no regular file; a language file the system will not open, and why.
+    "1800", "1905",
     // Captions of message boxes that do not ask: error, warning, information.
     "1720", "1721", "1722",
     // The perpendicular and the touching circle: an ellipse picked, a result too large.

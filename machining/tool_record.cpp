@@ -69,6 +69,19 @@ std::string ToolRecordSizeProblem(const TToolRecord& record) {
   return {};
 }
 
+std::string ToolLengthUnit(bool inches) {
+  return inches ? lang::LangStringOr("1901", "inch") : lang::LangStringOr("1900", "mm");
+}
+
+std::string ToolFeedUnit(bool inches) {
+  return inches ? lang::LangStringOr("1903", "inch/min") : lang::LangStringOr("1902", "mm/min");
+}
+
+std::string ToolValueWithUnit(std::string_view value, std::string_view unit) {
+  if (value.empty()) return {};
+  return lang::LangFormatOr("1904", "%1 %2", {value, unit});
+}
+
 ToolShape ShapeOf(const TToolRecord& record) {
   ToolShape shape;
   shape.toolType = record.toolType;

@@ -54,4 +54,13 @@ std::string ToolRecordSizeProblem(const TToolRecord& record);
 // The shape part of a record, as the probes and the tool body take it.
 ToolShape ShapeOf(const TToolRecord& record);
 
+// A record holds its lengths and feeds without a unit: Calculate reads them in the job's unit,
+// whatever unit the tool was made in. So the tool window and the tool page say that unit beside
+// every length ("mm" or "inch") and feed ("mm/min" or "inch/min").
+std::string ToolLengthUnit(bool inches);
+std::string ToolFeedUnit(bool inches);
+// A field's value with its unit, as the language places them ("3 mm"); an empty value stays empty
+// rather than showing a unit alone.
+std::string ToolValueWithUnit(std::string_view value, std::string_view unit);
+
 }  // namespace machining

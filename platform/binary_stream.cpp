@@ -172,6 +172,10 @@ int64_t ReadFully(int fd, void* buffer, size_t count) {
 Bytes ReadFileBytes(const std::string& path, size_t maxSize) {
   const FileDescriptor file = OpenRegularFile(path);
   if (!file.Valid()) throw FileError(TextFormat("1330", "Cannot open file \"%1\"", {path}));
+  return ReadFileBytes(file, path, maxSize);
+}
+
+Bytes ReadFileBytes(const FileDescriptor& file, const std::string& path, size_t maxSize) {
   struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || status.st_size < 0)
     throw FileError(TextFormat("1331", "Cannot read file \"%1\"", {path}));

@@ -102,6 +102,9 @@ int64_t ReadFully(int fd, void* buffer, size_t count);
 // file never makes us allocate gigabytes. WriteFileBytes writes a temporary file beside the target
 // and renames it, so a failed write never destroys what the user had.
 Bytes ReadFileBytes(const std::string& path, size_t maxSize = size_t(1) << 30);
+// The same of a file already opened (OpenRegularFile), `path` naming it in the messages: for a caller
+// that tells in its own words why the file could not be opened.
+Bytes ReadFileBytes(const FileDescriptor& file, const std::string& path, size_t maxSize = size_t(1) << 30);
 void WriteFileBytes(const std::string& path, const void* data, size_t size);
 inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   WriteFileBytes(path, bytes.data(), bytes.size());

@@ -15,6 +15,7 @@ void WorkProgress::Estimate(size_t stage, double cost) {
 }
 
 void WorkProgress::Begin(size_t stage, uint64_t units) {
+  if (watch_) watch_({stage, 0, units});
   if (stage >= estimates_.size() || (begun_ && stage <= stage_)) return;
   from_ = begun_ ? from_ + share_ : 0.0;
   double rest = 0.0;
@@ -28,6 +29,7 @@ void WorkProgress::Begin(size_t stage, uint64_t units) {
 }
 
 void WorkProgress::Step(uint64_t done) {
+  if (watch_) watch_({stage_, done, units_});
   if (!begun_) return;
   Tell(from_ + share_ * static_cast<double>(std::min(done, units_)) / static_cast<double>(units_));
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -47,10 +48,22 @@ class WorkProgress {
   // The position told last; -1 before anything was told.
   int Position() const { return position_; }
 
+  // What a stage told, as it told it, before the bar made of it a position that only rises: a Begin
+  // (done 0), a Step, or a CountUnit on the calling thread (the units counted so far).
+  struct Report {
+    size_t stage;
+    uint64_t done;
+    uint64_t units;
+  };
+  // `watch` hears every such report on the calling thread, those the bar ignores too, so that a check
+  // can see a stage that goes back (its work would otherwise show only as a bar that stands still).
+  void Watch(std::function<void(const Report&)> watch) { watch_ = std::move(watch); }
+
  private:
   void Tell(double fraction);
 
   std::function<void(int)> report_;
+  std::function<void(const Report&)> watch_;
   std::vector<double> estimates_;
   size_t stage_ = 0;
   bool begun_ = false;

@@ -458,6 +458,9 @@ TEST_F(MarkedLanguageTest, TextsWrittenAtRunTimeFollowAChangeOfLanguage) {
     for (const char* name : toolLabels) EXPECT_TRUE(Marked(Get<QLabel>(name)->text().toStdString())) << name;
     EXPECT_TRUE(Get<QLabel>("nol_lblSpeed")->text().endsWith(tool_->Find<QLineEdit>("txtGiri")->text()))
         << "the value stays after the words";
+    EXPECT_TRUE(Get<QLabel>("nol_lblFeedrate")->text().endsWith(" @@mm/min"))
+        << "the unit in the language's words: " << Get<QLabel>("nol_lblFeedrate")->text().toStdString();
+    EXPECT_EQ(tool_->Find<QLabel>("nol_lblDiametroUnit")->text(), "@@mm") << "the tool window's unit too";
     for (const char* name : unitLabels) EXPECT_EQ(Get<QLabel>(name)->text(), "@@mm") << name;
     QTreeWidgetItem* info = Get<QTreeWidget>("treInfoRas")->topLevelItem(0);
     ASSERT_NE(info, nullptr);

@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, WizardWalkCalculateAndCloseWritesTheSettings) {
   EXPECT_NE(qobject_cast<QLabel*>(get("stxPstCommento"))->text().indexOf("ISO G-code"), -1);
   EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblUtName"))->text(), "Flat 3");
   EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolN"))->text(), "Tool no.: 3");
-  EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolDia"))->text(), "Diameter: 3");
+  EXPECT_EQ(qobject_cast<QLabel*>(get("nol_lblToolDia"))->text(), "Diameter: 3 mm") << "the job's unit";
   EXPECT_FLOAT_EQ(w.ToolRadius(), 1.5f);
   EXPECT_TRUE(get("sbtNcCalc")->isEnabled());
   EXPECT_FALSE(get("sbtNextB6")->isEnabled());
@@ -420,6 +420,89 @@ TEST_F(MainWindowTest, ToolPageChoosesThroughTheToolWindow) {
   Click("sbtSelecTool");
   EXPECT_FALSE(compactShown) << "Select shows the whole tool window";
   EXPECT_EQ(Get<QLabel>("nol_lblUtName")->text(), "Ball 6");
+}
+
+// Tool.db keeps no unit and Calculate reads the tool's numbers in the job's unit: the tool page's
+// summary and the tool window say that unit beside every length and feed, in the unit the job starts
+// in and after the settings tab changes it.
+TEST_F(MainWindowTest, TheToolsLengthsAndFeedsSayTheJobsUnit) {
+  const struct {
+    const char* what;
+    int unit;       // the settings file's
+    int changedTo;  // the settings tab's choice afterwards; -1 for none
+    int type;
+    const char* diameter;
+    std::vector<std::pair<const char*, const char*>> summary;  // after any change
+  } rows[] = {
+      {"a millimetre job", 0, -1, machining::kToolBullNose, "3",
+       {{"nol_lblFeedrate", "Feed rate: 1500 mm/min"}, {"nol_lblToolDia", "Diameter: 3 mm"},
+        {"nol_lblVariaUt", "Corner radius: 0.5 mm"}}},
+      {"an inch job", 1, -1, machining::kToolConicalFlat, "3",
+       {{"nol_lblFeedrate", "Feed rate: 1500 inch/min"}, {"nol_lblToolDia", "Diameter: 3 inch"},
+        {"nol_lblVariaUt", "Taper angle: 30"}, {"nol_lblFlat", "Flat diameter: 0.5 inch"}}},
+      // An empty field shows no unit alone.
+      {"a millimetre job changed to inches", 0, 1, machining::kToolSpherical, "",
+       {{"nol_lblFeedrate", "Feed rate: 1500 inch/min"}, {"nol_lblToolDia", "Diameter: "},
+        {"nol_lblVariaUt", "Corner radius: 0.5 inch"}}},
+      {"an inch job changed to millimetres", 1, 0, machining::kToolConicalSpherical, "6",
+       {{"nol_lblFeedrate", "Feed rate: 1500 mm/min"}, {"nol_lblToolDia", "Diameter: 6 mm"},
+        {"nol_lblFlat", "Corner radius: 0.5 mm"}}},
+  };
+  const struct {
+    const char* field;
+    const char* unit;
+    bool feed;
+  } unitLabels[] = {{"txtFeedrate", "nol_lblFeedrateUnit", true},   {"txtPlungeRate", "nol_lblPlungeRateUnit", true},
+                    {"txtDiametro", "nol_lblDiametroUnit", false},  {"txtC_Raggio", "nol_lblC_RaggioUnit", false},
+                    {"txtDiamFlat", "nol_lblDiamFlatUnit", false},  {"txtUtLen", "nol_lblUtLenUnit", false}};
+  // Each length and feed field of the tool window has its unit beside it, whole, clear of the picture.
+  auto expectToolWindowUnits = [&](bool inches) {
+    const QRect picture = tool_->Find<QWidget>("imgTool")->geometry();
+    for (const auto& u : unitLabels) {
+      SCOPED_TRACE(u.unit);
+      const auto* field = tool_->Find<QLineEdit>(u.field);
+      const auto* label = tool_->Find<QLabel>(u.unit);
+      ASSERT_TRUE(field && label);
+      EXPECT_EQ(label->text().toStdString(), u.feed ? (inches ? "inch/min" : "mm/min") : (inches ? "inch" : "mm"));
+      EXPECT_EQ(label->isHidden(), field->isHidden()) << "the unit shows and hides with its field";
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+      EXPECT_FALSE(label->geometry().intersects(picture));
+      EXPECT_FALSE(label->geometry().intersects(field->geometry()));
+    }
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir_.Write("velkora.ini", "[Default]\nUnit=" + std::to_string(row.unit) + "\n");
+    Start();
+    OpenAndWalkToCutting(dir_.File("units"));
+    Click("sbtPrevB6");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      shown = tool_->isVisible();
+      tool_->Find<QComboBox>("cboTipoUt")->setCurrentIndex(row.type);
+      tool_->Find<QLineEdit>("txtFeedrate")->setText("1500");
+      tool_->Find<QLineEdit>("txtC_Raggio")->setText("0.5");
+      tool_->Find<QLineEdit>("txtAngolo")->setText("30");
+      tool_->Find<QLineEdit>("txtDiamFlat")->setText("0.5");
+      tool_->Find<QLineEdit>("txtDiametro")->setText(row.diameter);
+      expectToolWindowUnits(row.unit == 1);
+      tool_->Find<QPushButton>("sbtOk")->click();
+    });
+    Click("sbtEditTool");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(Get<QLabel>("nol_lblFeedrate")->text().endsWith(row.unit == 1 ? " inch/min" : " mm/min"))
+        << "the unit the job starts in: " << Get<QLabel>("nol_lblFeedrate")->text().toStdString();
+    if (row.changedTo >= 0) {
+      Get<QComboBox>("cboUnits")->setCurrentIndex(row.changedTo);
+      emit Get<QComboBox>("cboUnits")->activated(row.changedTo);
+    }
+    for (const auto& [name, text] : row.summary) {
+      EXPECT_EQ(Get<QLabel>(name)->text().toStdString(), text) << name;
+      EXPECT_FALSE(Get<QLabel>(name)->isHidden()) << name;
+    }
+    expectToolWindowUnits(main_->Inches());
+    EXPECT_EQ(main_->Inches(), (row.changedTo >= 0 ? row.changedTo : row.unit) == 1);
+  }
 }
 
 TEST_F(MainWindowTest, KeysPagesAndLayoutAt800x600) {

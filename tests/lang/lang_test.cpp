@@ -9,7 +9,11 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <system_error>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "lang/message_numbers.h"
@@ -271,36 +275,89 @@ TEST_F(LangTest, SubstitutionOfTextsNamingEachOtherIsBounded) {
   EXPECT_EQ(lang::LangFormatOr("9", "Cannot open %1.", {path}), "Cannot open " + path + ".");
 }
 
-// A language file that cannot be used is told once per opening, with its reason: the windows that
-// translate after the first (the tool window at start-up, the dialogs when shown) tell nothing more,
-// and keep their stored texts, widened where these are cut as a translation's would be.
+// Makes a Unix socket at `path` (left there when the descriptor closes); false when the system refuses.
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// The administrator reads a file of mode 000 all the same: while it lives, a test running as root acts
+// as the unprivileged user "nobody" (65534). Ok() is false when the switch was refused.
+class UnprivilegedScope {
+ public:
+  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(kNobody) == 0) {}
+  ~UnprivilegedScope() {
+    if (switched_ && ::seteuid(0) != 0) std::abort();  // the rest of the test program needs its rights back
+  }
+  UnprivilegedScope(const UnprivilegedScope&) = delete;
+  UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+  bool Ok() const { return switched_ || ::geteuid() != 0; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool switched_;
+};
+
+// A language file that cannot be used is told once per opening, with its reason (the system's own where
+// the system refuses it): the windows that translate after the first (the tool window at start-up, the
+// dialogs when shown) tell nothing more, and keep their stored texts, widened where these are cut as a
+// translation's would be.
 TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
   platform::Form main("frmMain");
   main.resize(400, 100);
   platform::Form tool("frmTool");
   auto* button = main.Add(new QPushButton("Stored", &main), "btnA");
   auto* label = main.Add(new QLabel("A stored text wider than its box", &main), "lblWide");
-  const fs::path folder = dir_ / "language" / "folder.lng";
+  const fs::path languages = dir_ / "language";
+  const fs::path folder = languages / "folder.lng";
   fs::create_directories(folder);
-  const fs::path pipe = dir_ / "language" / "pipe.lng";
+  const fs::path pipe = languages / "pipe.lng";
   const bool piped = testing_support::MakeNamedPipe(pipe.string());
+  const fs::path socket = languages / "socket.lng";
+  const bool socketMade = MakeSocket(socket.string());
+  WriteLanguage("unreadable.lng", "[String]\n451=Exit?\n");
+  fs::permissions(languages / "unreadable.lng", fs::perms::none);
+  fs::create_symlink("loop.lng", languages / "loop.lng");
   const auto noRegularFile = [](const fs::path& path) {
     return "Cannot open \"" + path.string() + "\": it is no regular file (a named pipe, a device or a folder).";
   };
+  const auto refused = [&](const char* name, int error) {
+    return "Cannot read the language file \"" + (languages / name).string() + "\": " +
+           std::generic_category().message(error);
+  };
   const struct {
     const char* name;
-    std::string told;
+    std::string told;  // empty: the system here cannot make the file
+    bool unprivileged;
   } rows[] = {
-      {"nowhere", "Language file not found!\r\n" + (dir_ / "language" / "nowhere.lng").string()},
-      {"folder", noRegularFile(folder)},
-      {"pipe", piped ? noRegularFile(pipe) : ""},
+      {"nowhere", "Language file not found!\r\n" + (languages / "nowhere.lng").string(), false},
+      {"folder", noRegularFile(folder), false},
+      {"pipe", piped ? noRegularFile(pipe) : "", false},
+      {"unreadable", refused("unreadable.lng", EACCES), true},
+      {"socket", socketMade ? refused("socket.lng", ENXIO) : "", false},
+      {"loop", refused("loop.lng", ELOOP), false},
   };
+  std::string skipped;
   for (const auto& row : rows) {
-    if (row.told.empty()) continue;  // no named pipes here
+    if (row.told.empty()) continue;
     SCOPED_TRACE(row.name);
     dialogs.messages.clear();
     label->setGeometry(0, 40, 20, 20);
-    Open(row.name);
+    {
+      std::optional<UnprivilegedScope> user;
+      if (row.unprivileged && !user.emplace().Ok()) {
+        skipped += std::string(row.name) + ": running as root, which reads any file, and cannot act as another user. ";
+        continue;
+      }
+      Open(row.name);
+    }
     EXPECT_EQ(language.LangIni, nullptr);
     lang::TranslateForms({&main, &tool});
     lang::TranslateForms({&tool});
@@ -320,6 +377,7 @@ TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
   lang::TranslateForms({&tool});
   lang::TranslateForms({&main});
   EXPECT_EQ(dialogs.messages.size(), 1u);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 TEST_F(LangTest, TranslatesByComponentName) {

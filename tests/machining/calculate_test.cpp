@@ -11,6 +11,7 @@
 #include "platform/binary_stream.h"
 #include "platform/dialogs.h"
 #include "scratch_dir.h"
+#include "stage_reports.h"
 
 namespace machining {
 namespace {
@@ -202,6 +203,7 @@ TEST(Calculate, OneProgressBarFillsOnceOverTheWholeOfIt) {
   fields.rows90 = true;
   std::vector<int> told;
   platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
+  const StageReports stages(progress);
   CalculateCallbacks callbacks;
   callbacks.progress = &progress;
   callbacks.listingNsPerByte = 150.0;
@@ -209,7 +211,8 @@ TEST(Calculate, OneProgressBarFillsOnceOverTheWholeOfIt) {
   ASSERT_TRUE(result.fileWritten);
   ASSERT_GT(told.size(), 20u) << "the bar moves all along";
   EXPECT_EQ(told.front(), 0);
-  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]) << "told " << i << ": it never starts again";
+  EXPECT_GE(stages.Count(), told.size()) << "every position told comes of a report";
+  EXPECT_EQ(stages.WhereAStageGoesBack(), "") << "no stage starts again or goes back";
   EXPECT_LT(told.back(), 100) << "the listing's share is left";
   EXPECT_DOUBLE_EQ(progress.EstimateOf(kStageListing), 150.0 * static_cast<double>(result.ncText.size()))
       << "the listing's share by the program's bytes";

@@ -6,6 +6,7 @@
 
 #include "machining/probes.h"
 #include "machining/relief_model.h"
+#include "stage_reports.h"
 #include "tool_reference.h"
 
 namespace machining {
@@ -283,11 +284,13 @@ TEST(Passes, ProgressTellsEveryStageOfThePassesInTurn) {
   ToolProbe probe = MakeProbe(relief, kToolSpherical, 4.0);
   std::vector<int> told;
   platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
+  const StageReports stages(progress);
   for (size_t stage = kStageField; stage <= kStageFeedMoves; ++stage) progress.Estimate(stage, 1.0);
   BuildPasses(relief, probe, Rows(1.0f, true, true), &progress);
   ASSERT_GT(told.size(), 20u) << "the bar moves along the rows";
   EXPECT_EQ(told.front(), 0);
-  for (size_t i = 1; i < told.size(); ++i) EXPECT_GT(told[i], told[i - 1]) << "told " << i;
+  EXPECT_GE(stages.Count(), told.size()) << "every position told comes of a report";
+  EXPECT_EQ(stages.WhereAStageGoesBack(), "") << "the stages tell the bar only of work going forward";
   EXPECT_EQ(told.back(), 100) << "the last stage, the feed moves, done";
   EXPECT_NE(progress.EstimateOf(kStageHeights0), 1.0) << "the heights' share comes from their first row's time";
   EXPECT_NE(progress.EstimateOf(kStageHeights90), 1.0);

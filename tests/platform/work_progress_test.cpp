@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -52,6 +53,25 @@ TEST(WorkProgress, StagesShareTheBarByTheirEstimatesAndItOnlyRises) {
     EXPECT_EQ(told, c.told) << c.name;
     EXPECT_EQ(progress.Position(), told.empty() ? -1 : told.back()) << c.name;
   }
+}
+
+// The watch hears each stage as it told the bar, the calls the bar ignores too (a step back, a stage
+// before the running one), and units counted on other threads only as the calling thread counts.
+TEST(WorkProgress, TheWatchHearsWhatTheStagesTellEvenWhatTheBarIgnores) {
+  std::vector<int> told;
+  WorkProgress progress(2, [&](int percent) { told.push_back(percent); });
+  std::vector<std::tuple<size_t, uint64_t, uint64_t>> heard;
+  progress.Watch([&](const WorkProgress::Report& r) { heard.emplace_back(r.stage, r.done, r.units); });
+  progress.Estimate(0, 1);
+  progress.Estimate(1, 1);
+  progress.Begin(1, 4);
+  progress.Step(3);
+  progress.Step(1);
+  progress.Begin(0, 2);
+  progress.CountUnit(1);
+  progress.CountUnit(0);
+  EXPECT_EQ(heard, (std::vector<std::tuple<size_t, uint64_t, uint64_t>>{{1, 0, 4}, {1, 3, 4}, {1, 1, 4}, {0, 0, 2}, {1, 2, 4}}));
+  EXPECT_EQ(told, (std::vector<int>{0, 75})) << "the bar itself only rises";
 }
 
 TEST(WorkProgress, UnitsCountedOnEveryThreadAreToldOnTheCallingOne) {
