@@ -557,8 +557,10 @@ void TfrmMain::FitUnitRows() {
   // The size fields move left where their labels leave room, so that the unit words show whole; the
   // unit box's label gives way to the box and its word.
   const int pageRight = kPageInner - kLabelX;
-  const platform::RowControl width[] = {{Get<QLabel>("lblVecLarg")}, {txtVecLarg_, kFieldW}, {Get<QLabel>("nol_lblUnita1")}};
-  const platform::RowControl height[] = {{Get<QLabel>("lblVecAlt")}, {txtVecAlt_, kFieldW}, {Get<QLabel>("nol_lblUnita2")}};
+  const platform::RowControl width[] = {
+      {Get<QLabel>("lblVecLarg")}, {txtVecLarg_, kFieldW}, {Get<QLabel>("nol_lblUnita1")}};
+  const platform::RowControl height[] = {
+      {Get<QLabel>("lblVecAlt")}, {txtVecAlt_, kFieldW}, {Get<QLabel>("nol_lblUnita2")}};
   const std::span<const platform::RowControl> sizes[] = {width, height};
   platform::FitColumnsToText(sizes, pageRight);
   const platform::RowControl units[] = {{Get<QLabel>("lblUnits")}, {cboUnits_}, {Get<QLabel>("nlblDimb")}};
@@ -728,7 +730,8 @@ void TfrmMain::BuildCommandPages() {
     const char* texts[] = {"Window", "Background", "Layers", "Grid"};
     for (int i = 0; i < 4; ++i) {
       NoteDesignedGeometry(r.LabelOf(names[i], 8, texts[i], kLabelX, 96 - kLabelX - 4));
-      FillStandardColors(NoteDesignedGeometry(r.Put(new QComboBox(r.page), names[i], 96, r.y, kPageInner - 102, kRowHeight)));
+      auto* box = r.Put(new QComboBox(r.page), names[i], 96, r.y, kPageInner - 102, kRowHeight);
+      FillStandardColors(NoteDesignedGeometry(box));
       r.y += kRow;
     }
     NoteDesignedGeometry(r.Label("lblUnits", "Units", kLabelX, 80));
@@ -896,9 +899,10 @@ void TfrmMain::BuildWizardPages() {
   {
     PageRows r{this, PageControl1_->Page(kPageDimension)};
     txtVecLarg_ = NoteDesignedGeometry(r.Field("lblVecLarg", "Width", "txtVecLarg"));
-    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita1", kFieldX + kFieldW + 4, r.y - kRow, 32, kRowHeight));
+    const int unitX = kFieldX + kFieldW + 4;
+    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita1", unitX, r.y - kRow, 32, kRowHeight));
     txtVecAlt_ = NoteDesignedGeometry(r.Field("lblVecAlt", "Height", "txtVecAlt"));
-    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita2", kFieldX + kFieldW + 4, r.y - kRow, 32, kRowHeight));
+    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita2", unitX, r.y - kRow, 32, kRowHeight));
     for (const char* label : {"lblVecLarg", "lblVecAlt"}) NoteDesignedGeometry(Get<QLabel>(label));
     r.Check("chkRatio", "Keep ratio")->setChecked(true);
     r.y += kRow;

@@ -247,7 +247,8 @@ TEST(Form, ColumnsOfRowsStayLinedUp) {
     QLabel* labels[2];
     QLineEdit* edits[2];
     for (int i = 0; i < 2; ++i) {
-      labels[i] = form.Add(new QLabel(QString::fromUtf8(i == 0 ? c.upper : c.lower), &form), ("lbl" + std::to_string(i)).c_str());
+      const QString text = QString::fromUtf8(i == 0 ? c.upper : c.lower);
+      labels[i] = form.Add(new QLabel(text, &form), ("lbl" + std::to_string(i)).c_str());
       labels[i]->setGeometry(4, 4 + 26 * i, 40, 22);
       platform::NoteDesignedGeometry(labels[i]);
       edits[i] = form.Add(new QLineEdit(&form), ("txt" + std::to_string(i)).c_str());
