@@ -509,8 +509,62 @@ void TfrmMain::FitTranslatedTexts() {
   const platform::RowControl toleranceRow[] = {
       {toleranceBar[0]}, {toleranceBar[1], kMinToleranceWidth}, {toleranceBar[2]}};
   platform::FitRowToText(toleranceRow, grpZNC_->width() - 4);
+  // The depths' fields move right for their labels, and the layer's name field too, giving way down
+  // to a width that still shows a name of a dozen letters.
+  const int pageRight = kPageInner - kLabelX;
+  constexpr int kMinLayerNameWidth = 120;
+  const platform::RowControl white[] = {{Get<QLabel>("lblWhiteD")}, {txtWhiteD_, kFieldW}};
+  const platform::RowControl black[] = {{Get<QLabel>("lblBlackD")}, {txtBlackD_, kFieldW}};
+  const std::span<const platform::RowControl> depths[] = {white, black};
+  platform::FitColumnsToText(depths, pageRight);
+  const platform::RowControl layerNameRow[] = {{Get<QLabel>("lblLayerNome")},
+                                               {Get<QLineEdit>("txtLayerNome"), kMinLayerNameWidth}};
+  platform::FitRowToText(layerNameRow, pageRight);
+  // The image page's read-only fields give way to their labels, down to a width that still shows a
+  // size or a coordinate such as "-123.456".
+  constexpr int kMinReadoutWidth = 60;
+  const char* const readoutFields[][2] = {{"txtCutDx", "txtCutDy"},   {"txtPixelW", "txtPixelH"},
+                                          {"txtDistX1", "txtDistY1"}, {"txtDistX2", "txtDistY2"},
+                                          {"txtDistDx", "txtDistDy"}, {"txtDistLen", "txtDistAngle"}};
+  platform::RowControl readouts[std::size(readoutFields)][4];
+  std::span<const platform::RowControl> readoutRows[std::size(readoutFields)];
+  for (size_t i = 0; i < std::size(readoutFields); ++i) {
+    for (size_t j = 0; j < 2; ++j) {
+      // Each field's label is named after it: "lbl" and the field's name without "txt".
+      readouts[i][2 * j] = {Get<QLabel>(("lbl" + std::string(readoutFields[i][j] + 3)).c_str())};
+      readouts[i][2 * j + 1] = {Get<QLineEdit>(readoutFields[i][j]), kMinReadoutWidth};
+    }
+    readoutRows[i] = readouts[i];
+  }
+  platform::FitColumnsToText(readoutRows, pageRight);
+  // The settings' colour boxes move right for their labels, giving way down to a width that still
+  // shows a colour's name.
+  constexpr int kMinColourBoxWidth = 90;
+  const char* const colourBoxes[] = {"ColorBoxForm", "ColorBoxBackground", "ColorBoxDefLayers", "ColorBoxGrid"};
+  platform::RowControl colours[std::size(colourBoxes)][2];
+  std::span<const platform::RowControl> colourRows[std::size(colourBoxes)];
+  for (size_t i = 0; i < std::size(colourBoxes); ++i) {
+    colours[i][0] = {Get<QLabel>(("lbl" + std::string(colourBoxes[i] + 8)).c_str())};
+    colours[i][1] = {Get<QComboBox>(colourBoxes[i]), kMinColourBoxWidth};
+    colourRows[i] = colours[i];
+  }
+  platform::FitColumnsToText(colourRows, pageRight);
   FitListingButtons();
   ShowUnitWord();
+}
+
+void TfrmMain::FitUnitRows() {
+  // The size fields move left where their labels leave room, so that the unit words show whole; the
+  // unit box's label gives way to the box and its word.
+  const int pageRight = kPageInner - kLabelX;
+  const platform::RowControl width[] = {
+      {Get<QLabel>("lblVecLarg")}, {txtVecLarg_, kFieldW}, {Get<QLabel>("nol_lblUnita1")}};
+  const platform::RowControl height[] = {
+      {Get<QLabel>("lblVecAlt")}, {txtVecAlt_, kFieldW}, {Get<QLabel>("nol_lblUnita2")}};
+  const std::span<const platform::RowControl> sizes[] = {width, height};
+  platform::FitColumnsToText(sizes, pageRight);
+  const platform::RowControl units[] = {{Get<QLabel>("lblUnits")}, {cboUnits_}, {Get<QLabel>("nlblDimb")}};
+  platform::FitRowToText(units, pageRight);
 }
 
 void TfrmMain::FitListingButtons() {
@@ -606,7 +660,10 @@ void TfrmMain::BuildCommandPages() {
     PageRows r = rows(7);  // tabLayer
     r.Put(new QListWidget(r.page), "LayersList", kLabelX, r.y, kPageInner - 12, 150);
     r.y += 156;
+    // The name's field stands further left than the others: its label ends before it.
     r.Field("lblLayerNome", "Name", "txtLayerNome")->setGeometry(kFieldX - 60, r.y - kRow, 150, kRowHeight);
+    Get<QLabel>("lblLayerNome")->resize(kFieldX - 60 - kLabelX - 4, kRowHeight);
+    for (const char* name : {"lblLayerNome", "txtLayerNome"}) NoteDesignedGeometry(Get<QWidget>(name));
     r.Label("lblPenSize", "Pen width", kLabelX, 110);
     r.Put(new QSpinBox(r.page), "PenSizeEdt", kFieldX, r.y, kFieldW, kRowHeight)->setRange(1, 20);
     r.y += kRow;
@@ -672,14 +729,15 @@ void TfrmMain::BuildCommandPages() {
     const char* names[] = {"ColorBoxForm", "ColorBoxBackground", "ColorBoxDefLayers", "ColorBoxGrid"};
     const char* texts[] = {"Window", "Background", "Layers", "Grid"};
     for (int i = 0; i < 4; ++i) {
-      r.LabelOf(names[i], 8, texts[i], kLabelX, 100);
-      FillStandardColors(r.Put(new QComboBox(r.page), names[i], 96, r.y, kPageInner - 102, kRowHeight));
+      NoteDesignedGeometry(r.LabelOf(names[i], 8, texts[i], kLabelX, 96 - kLabelX - 4));
+      auto* box = r.Put(new QComboBox(r.page), names[i], 96, r.y, kPageInner - 102, kRowHeight);
+      FillStandardColors(NoteDesignedGeometry(box));
       r.y += kRow;
     }
-    r.Label("lblUnits", "Units", kLabelX, 80);
-    cboUnits_ = r.Put(new QComboBox(r.page), "cboUnits", 96, r.y, 70, kRowHeight);
+    NoteDesignedGeometry(r.Label("lblUnits", "Units", kLabelX, 80));
+    cboUnits_ = NoteDesignedGeometry(r.Put(new QComboBox(r.page), "cboUnits", 96, r.y, 70, kRowHeight));
     cboUnits_->addItems({QStringLiteral("mm"), QStringLiteral("Inch")});
-    r.Put(new QLabel(QStringLiteral("mm"), r.page), "nlblDimb", 172, r.y, 46, kRowHeight);
+    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nlblDimb", 172, r.y, 46, kRowHeight));
     r.y += kRow;
     r.Label("lblLang", "Language", kLabelX, 80);
     r.Put(new QComboBox(r.page), "nol_cboLang", 96, r.y, kPageInner - 102, kRowHeight);
@@ -781,7 +839,7 @@ void TfrmMain::BuildCommandPages() {
     radius->setGeometry(kFieldX - 10, 20, kFieldW, kRowHeight);
     // The radius the arcs are drawn with shows from the start.
     radius->setText(QStringLiteral("1"));
-    g.Check("chkArcTanTrim", "Trim");
+    g.Check("chkArcTanTrim", "Trim", kLabelX, kPageInner - 12 - 2 * kLabelX);
     r.y += 84;
     r.Button("SpeedButton20", "Close", kLabelX, 90);
   }
@@ -818,10 +876,10 @@ void TfrmMain::BuildCommandPages() {
     r.Button("sbt2Gray", "Conv2Gray", 114, 104);
     r.y += kButtonH + 8;
     auto pair = [&](const char* a, const char* textA, const char* b, const char* textB) {
-      r.LabelOf(a, 3, textA, kLabelX, 30);
-      r.Edit(a, 36, 70)->setReadOnly(true);
-      r.LabelOf(b, 3, textB, 112, 36);
-      r.Edit(b, 148, 70)->setReadOnly(true);
+      NoteDesignedGeometry(r.LabelOf(a, 3, textA, kLabelX, 30));
+      NoteDesignedGeometry(r.Edit(a, 36, 70))->setReadOnly(true);
+      NoteDesignedGeometry(r.LabelOf(b, 3, textB, 112, 36));
+      NoteDesignedGeometry(r.Edit(b, 148, 70))->setReadOnly(true);
       r.y += kRow;
     };
     pair("txtCutDx", "W", "txtCutDy", "H");
@@ -840,10 +898,12 @@ void TfrmMain::BuildCommandPages() {
 void TfrmMain::BuildWizardPages() {
   {
     PageRows r{this, PageControl1_->Page(kPageDimension)};
-    txtVecLarg_ = r.Field("lblVecLarg", "Width", "txtVecLarg");
-    r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita1", kFieldX + kFieldW + 4, r.y - kRow, 32, kRowHeight);
-    txtVecAlt_ = r.Field("lblVecAlt", "Height", "txtVecAlt");
-    r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita2", kFieldX + kFieldW + 4, r.y - kRow, 32, kRowHeight);
+    txtVecLarg_ = NoteDesignedGeometry(r.Field("lblVecLarg", "Width", "txtVecLarg"));
+    const int unitX = kFieldX + kFieldW + 4;
+    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita1", unitX, r.y - kRow, 32, kRowHeight));
+    txtVecAlt_ = NoteDesignedGeometry(r.Field("lblVecAlt", "Height", "txtVecAlt"));
+    NoteDesignedGeometry(r.Put(new QLabel(QStringLiteral("mm"), r.page), "nol_lblUnita2", unitX, r.y - kRow, 32, kRowHeight));
+    for (const char* label : {"lblVecLarg", "lblVecAlt"}) NoteDesignedGeometry(Get<QLabel>(label));
     r.Check("chkRatio", "Keep ratio")->setChecked(true);
     r.y += kRow;
     r.Button("sbtDimApply", "Apply", kLabelX, 100)->setEnabled(false);
@@ -885,8 +945,9 @@ void TfrmMain::BuildWizardPages() {
   }
   {
     PageRows r{this, PageControl1_->Page(kPageDepth)};
-    txtWhiteD_ = r.Field("lblWhiteD", "Depth for white", "txtWhiteD");
-    txtBlackD_ = r.Field("lblBlackD", "Depth for black", "txtBlackD");
+    txtWhiteD_ = NoteDesignedGeometry(r.Field("lblWhiteD", "Depth for white", "txtWhiteD"));
+    txtBlackD_ = NoteDesignedGeometry(r.Field("lblBlackD", "Depth for black", "txtBlackD"));
+    for (const char* label : {"lblWhiteD", "lblBlackD"}) NoteDesignedGeometry(Get<QLabel>(label));
     auto* group = r.Put(new QGroupBox(QStringLiteral("3D surface"), r.page), "grpShRes", kLabelX, r.y, kPageInner - 12, 96);
     PageRows g{this, group, 20};
     for (auto [name, text] : {std::pair{"rbtShResCoarse", "Coarse"}, std::pair{"rbtShResMedium", "Medium"},

@@ -491,8 +491,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // command left at all, whose hint would promise one, with them; again after every translation.
   void DisableUnboundCommands();
   // After a translation: the rows whose controls need more than their own widths share them out
-  // (the layer bar, the "Z no cut" tolerance, the listing's buttons); the unit label shows the
-  // unit's word.
+  // (the layer bar, the "Z no cut" tolerance, the depths, the layer's name, the image page's fields,
+  // the listing's buttons); the unit labels show the unit's word.
   void FitTranslatedTexts();
   // The layer bar laid out for its texts and the current layer's item: one row where they fit side
   // by side, else the controls that do not fit go on to a second row, and the pages below give way.
@@ -829,6 +829,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // The unit words beside the unit box and the size fields of page 1, in the language's words of the
   // units box.
   void ShowUnitWord();
+  // The rows with a unit word laid out for the words they show.
+  void FitUnitRows();
   void SelectColor(const char* box, platform::TColor color);
   platform::TColor SelectedColor(const char* box) const;
   void LayerToPage(int layer);

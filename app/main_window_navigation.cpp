@@ -509,6 +509,7 @@ void TfrmMain::ApplyUnit(bool inches) {
 void TfrmMain::ShowUnitWord() {
   const QString word = cboUnits_->itemText(Inches() ? 1 : 0);
   for (const char* name : {"nlblDimb", "nol_lblUnita1", "nol_lblUnita2"}) Get<QLabel>(name)->setText(word);
+  FitUnitRows();
 }
 
 void TfrmMain::cboUnitsChange() {

@@ -136,11 +136,12 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
   auto label = [&](const char* name, const char* text) {
     auto* l = Add(new QLabel(QString::fromUtf8(text), infoGroup), name);
     l->setGeometry(kLabelLeft, kRowTop + row * kRowStep, kFieldLeft - kLabelLeft - 4, kRowHeight);
-    return l;
+    return platform::NoteDesignedGeometry(l);
   };
   auto edit = [&](const char* name, int width, QObject* filter) {
     auto* e = Add(new QLineEdit(infoGroup), name);
     e->setGeometry(kFieldLeft, kRowTop + row * kRowStep, width, kRowHeight);
+    platform::NoteDesignedGeometry(e);
     if (filter) e->installEventFilter(filter);
     connect(e, &QLineEdit::textChanged, this, [this] { FieldChanged(); });
     ++row;
@@ -160,6 +161,7 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
   label("lblToolNum", "Tool number");
   sedToolNum_ = Add(new QSpinBox(infoGroup), "sedToolNum");
   sedToolNum_->setGeometry(kFieldLeft, kRowTop + row * kRowStep, kNumberWidth, kRowHeight);
+  platform::NoteDesignedGeometry(sedToolNum_);
   sedToolNum_->setRange(INT_MIN, INT_MAX);
   connect(sedToolNum_, &QSpinBox::valueChanged, this, [this] { FieldChanged(); });
   ++row;
@@ -178,7 +180,6 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
   lblTipoUt_ = label("lblTipoUt", "Type");
   cboTipoUt_ = Add(new QComboBox(infoGroup), "cboTipoUt");
   cboTipoUt_->setGeometry(kFieldLeft, kRowTop + row * kRowStep, kWideWidth, kRowHeight);
-  platform::NoteDesignedGeometry(lblTipoUt_);
   platform::NoteDesignedGeometry(cboTipoUt_);
   for (int t = 0; t < machining::kToolTypeCount; ++t)
     cboTipoUt_->addItem(QIcon(ToolPicture(t)), QString::fromUtf8(kTypeNames[t]));
@@ -284,6 +285,25 @@ void TfrmTool::FitTranslatedTexts() {
   // than the field's width in a longer language.
   const platform::RowControl typeRow[] = {{lblTipoUt_}, {cboTipoUt_}};
   platform::FitRowToText(typeRow, grpToolInfo_->width() - 4);
+  // The fields move right for their labels, lined up: beside the picture they give way down to a
+  // width that still shows a speed of five digits, below it the name's field gives way too.
+  constexpr int kMinNumberWidth = 44;
+  constexpr int kMinNameWidth = 100;
+  QLabel* labels[] = {Find<QLabel>("lblToolNum"), Find<QLabel>("lblGiri"),     Find<QLabel>("lblFeedrate"),
+                      Find<QLabel>("lblPlungeRate"), Find<QLabel>("lblUtName"), Find<QLabel>("lblDiametro"),
+                      lblC_Raggio_, lblAngolo_, lblDiamFlat_, Find<QLabel>("lblUtLen")};
+  QWidget* fields[] = {sedToolNum_, txtGiri_,     txtFeedrate_, txtPlungeRate_, txtUtName_,
+                       txtDiametro_, txtC_Raggio_, txtAngolo_,   txtDiamFlat_,   txtUtLen_};
+  constexpr size_t kBesidePicture = 4;
+  platform::RowControl rows[std::size(labels)][2];
+  std::span<const platform::RowControl> spans[std::size(labels)];
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    rows[i][0] = {labels[i]};
+    rows[i][1] = {fields[i], fields[i] == txtUtName_ ? kMinNameWidth : kMinNumberWidth};
+    spans[i] = rows[i];
+  }
+  platform::FitColumnsToText(std::span(spans).first(kBesidePicture), imgTool_->x() - 2);
+  platform::FitColumnsToText(std::span(spans).subspan(kBesidePicture), grpToolInfo_->width() - 4);
 }
 
 void TfrmTool::FormCreate() {

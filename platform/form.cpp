@@ -330,15 +330,17 @@ QWidget* RestoreDesignedGeometry(QWidget* widget) {
   return widget;
 }
 
-void FitRowToText(std::span<const RowControl> row, int right) {
-  if (row.empty()) return;
-  for (const RowControl& control : row) RestoreDesignedGeometry(control.widget);
+namespace {
+
+// FitRowToText with the width each control widens to given: `fits[i]` for a control that widens
+// to its text.
+void FitRow(std::span<const RowControl> row, int right, std::span<const int> fits) {
   const size_t n = row.size();
   std::vector<int> width(n), floor(n), gap(n, 0);
   int total = 0;
   for (size_t i = 0; i < n; ++i) {
     const QRect box = row[i].widget->geometry();
-    const int fit = row[i].least == kToItsText ? TextFitWidth(row[i].widget) : 0;
+    const int fit = row[i].least == kToItsText ? fits[i] : 0;
     width[i] = std::max(box.width(), fit);
     floor[i] = std::min(box.width(), row[i].least == kToItsText ? fit : row[i].least);
     if (i > 0) gap[i] = box.left() - row[i - 1].widget->geometry().right() - 1;
@@ -364,6 +366,26 @@ void FitRowToText(std::span<const RowControl> row, int right) {
     row[i].widget->setGeometry(x, box.top(), width[i], box.height());
     x += width[i];
   }
+}
+
+}  // namespace
+
+void FitRowToText(std::span<const RowControl> row, int right) {
+  if (row.empty()) return;
+  std::vector<int> fits;
+  for (const RowControl& control : row) fits.push_back(TextFitWidth(RestoreDesignedGeometry(control.widget)));
+  FitRow(row, right, fits);
+}
+
+void FitColumnsToText(std::span<const std::span<const RowControl>> rows, int right) {
+  std::vector<int> widest;
+  for (std::span<const RowControl> row : rows)
+    for (size_t i = 0; i < row.size(); ++i) {
+      widest.resize(std::max(widest.size(), i + 1), 0);
+      widest[i] = std::max(widest[i], TextFitWidth(RestoreDesignedGeometry(row[i].widget)));
+    }
+  for (std::span<const RowControl> row : rows)
+    if (!row.empty()) FitRow(row, right, std::span<const int>(widest).first(row.size()));
 }
 
 bool SetItemText(QObject* component, int index, const QString& text) {

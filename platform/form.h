@@ -179,5 +179,9 @@ struct RowControl {
 // others give way (right to left) down to their least widths. What is still missing is taken from
 // the widening controls, so nothing passes `right` that did not already.
 void FitRowToText(std::span<const RowControl> row, int right);
+// Rows one under another whose controls stand in columns built alike (labels over labels, fields
+// over fields), each laid out as FitRowToText lays it out, but with every control that widens to its
+// text widening to the widest text of its column, so that the columns stay lined up.
+void FitColumnsToText(std::span<const std::span<const RowControl>> rows, int right);
 
 }  // namespace platform

@@ -18,8 +18,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTimer>
 #include <functional>
@@ -683,6 +685,10 @@ std::vector<WholeText> TextRooms(QWidget* control) {
     const QStyleOptionButton option = ButtonOption(check);
     rooms.push_back({name, check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width(),
                      metrics.horizontalAdvance(check->text())});
+  } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+    const QStyleOptionButton option = ButtonOption(radio);
+    rooms.push_back({name, radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width(),
+                     metrics.horizontalAdvance(radio->text())});
   } else if (auto* button = qobject_cast<QPushButton*>(control)) {
     const QStyleOptionButton option = ButtonOption(button);
     rooms.push_back({name, button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width(),
@@ -693,8 +699,9 @@ std::vector<WholeText> TextRooms(QWidget* control) {
     const int field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
     box->showPopup();
     for (int i = 0; i < box->count(); ++i) {
-      // The icon and the gap after it come first.
-      const int text = metrics.horizontalAdvance(box->itemText(i)) + box->iconSize().width() + 4;
+      // An item's icon and the gap after it come first.
+      const int icon = box->itemIcon(i).isNull() ? 0 : box->iconSize().width() + 4;
+      const int text = metrics.horizontalAdvance(box->itemText(i)) + icon;
       rooms.push_back({name + " item " + box->itemText(i).toStdString(), field, text});
       // The open list draws its items as menu items: the text after an icon column of at least 20
       // pixels, with the item's margins on either side (cut in the middle where it does not fit).
@@ -706,8 +713,42 @@ std::vector<WholeText> TextRooms(QWidget* control) {
   return rooms;
 }
 
-// Every control the user found cut shows its whole text, inside its parent and clear of the
-// controls beside it.
+// Every control of `windows` that shows a text on one line in a row laid out by hand: labels, check
+// boxes, radio buttons, push buttons and combo boxes, those hidden until a choice shows them too. Not
+// those a layout places, the status line (its texts are checked on their own), the layer box (whose
+// current item alone is kept whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords) nor the choice of a
+// drawing's origin, which a picture's job never shows.
+std::vector<QWidget*> ControlsShowingText(const std::vector<QWidget*>& windows) {
+  std::vector<QWidget*> controls;
+  for (QWidget* window : windows)
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      const QString name = control->objectName();
+      if (control->window() != window || !control->parentWidget() || control->parentWidget()->layout() ||
+          name == "pnlStatus2" || name == "cboCurrentLayer" || name == "rbtOriginDxf")
+        continue;
+      if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap() && !label->text().isEmpty())
+        controls.push_back(control);
+      else if (auto* button = qobject_cast<QAbstractButton*>(control);
+               button && !qobject_cast<QToolButton*>(control) && !button->text().isEmpty())
+        controls.push_back(control);
+      else if (auto* box = qobject_cast<QComboBox*>(control); box && !box->isEditable() && box->count() > 0)
+        controls.push_back(control);
+    }
+  return controls;
+}
+
+// What of a control the user sees: a label's, a check box's or a radio button's text (the rest of its
+// box is blank), any other control whole.
+QRect SeenPart(const QWidget* control) {
+  const QRect box = control->geometry();
+  if (!qobject_cast<const QLabel*>(control) && !qobject_cast<const QCheckBox*>(control) &&
+      !qobject_cast<const QRadioButton*>(control))
+    return box;
+  return QRect(box.topLeft(), QSize(std::min(box.width(), platform::TextFitWidth(control)), box.height()));
+}
+
+// Every control shows its whole text, inside its parent, and what the user sees of it is clear of
+// what he sees of the controls beside it.
 void ExpectWholeTexts(const std::vector<QWidget*>& controls) {
   for (QWidget* control : controls) {
     SCOPED_TRACE(control->objectName().toStdString());
@@ -718,28 +759,32 @@ void ExpectWholeTexts(const std::vector<QWidget*>& controls) {
     EXPECT_TRUE(control->parentWidget()->rect().contains(box)) << "past its parent's edge";
     for (const QWidget* sibling : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (sibling != control && !sibling->isWindow() && sibling->isVisibleTo(control->parentWidget())) {
-        EXPECT_FALSE(box.intersects(sibling->geometry())) << "covers " << sibling->objectName().toStdString();
+        EXPECT_FALSE(SeenPart(control).intersects(SeenPart(sibling))) << "covers " << sibling->objectName().toStdString();
       }
     }
   }
 }
 
 TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
+  // Every page of the main window, the tool window and the dialogs laid out by hand (the find dialog
+  // and the help window have layouts), at the sizes the user sees them, with the texts the wizard's
+  // pages write as the job goes on.
+  main_->show();
+  QApplication::processEvents();
+  OpenAndWalkToCutting(dir_.File("nc/job"));
+  std::vector<QWidget*> windows;
+  for (platform::FormBase* form : Windows()) windows.push_back(form->Window());
+  Choose("english");
+  const std::vector<QWidget*> controls = ControlsShowingText(windows);
+  ASSERT_GT(controls.size(), 200u);
+  const QRect englishPages = Get<QWidget>("PageControl1")->geometry();
   // The layer bar has no room for the marked label, layer box and check box side by side: the check
   // box goes on to a second row, and the pages below move down by that row (the current layer's
   // item stays whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords).
-  std::vector<QWidget*> controls = {Get<QWidget>("lblZNC"),     Get<QWidget>("chkCutColor"),
-                                    Get<QWidget>("sbtZNCRegen"), tool_->Find<QWidget>("cboTipoUt"),
-                                    Get<QWidget>("chk3dview"),   Get<QWidget>("lblCurrentLayer")};
-  for (const char* name : {"sbtIsoStep", "sbtIsoPlay", "sbtIsoRev", "sbtIsoEnd", "sbtIsoStop", "sbtIsoFind",
-                           "sbtIsoSave", "sbtIsoExit"})
-    controls.push_back(Get<QWidget>(name));
-  Choose("english");
-  const QRect englishPages = Get<QWidget>("PageControl1")->geometry();
   Choose("marked");
   {
     SCOPED_TRACE("marked");
-    ExpectWholeTexts(controls);
+    ExpectWholeTexts(ControlsShowingText(windows));
     // The listing's bar took more rows; the listing below it gave way and still ends where it did.
     const QRect bar = Get<QWidget>("pnlTbr1Iso")->geometry();
     EXPECT_GT(bar.height(), 56);
@@ -759,8 +804,20 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   {
     SCOPED_TRACE("english");
     ExpectWholeTexts(controls);
-    // Back in English the rows are as designed: the bar's two rows, the listing its full height, the
-    // layer bar one row, the pages where they were.
+    // Back in English every row is as designed: each control laid out again where it was built (as
+    // wide as built, or as its English text where the style draws that wider), the listing's bar
+    // its two rows and the listing its full height, the layer bar one row, the pages where they were.
+    for (QWidget* window : windows)
+      for (const QWidget* control : window->findChildren<QWidget*>()) {
+        const QRect designed = control->property("designedGeometry").toRect();
+        if (designed.isValid()) {
+          SCOPED_TRACE(control->objectName().toStdString());
+          EXPECT_EQ(control->pos(), designed.topLeft()) << "moved";
+          EXPECT_EQ(control->height(), designed.height());
+          EXPECT_TRUE(control->width() == designed.width() || control->width() == platform::TextFitWidth(control))
+              << control->width() << " wide, built " << designed.width();
+        }
+      }
     EXPECT_EQ(Get<QWidget>("pnlTbr1Iso")->height(), 56);
     EXPECT_EQ(Get<QWidget>("ricIso")->height(), 200);
     EXPECT_EQ(Get<QWidget>("sbtIsoExit")->y(), Get<QWidget>("sbtIsoStop")->y());

@@ -227,6 +227,57 @@ TEST(Form, RowsWidenTheirTextsAndTheOthersGiveWay) {
   }
 }
 
+// Two rows of a label and an edit one under another, laid out again as columns for texts of each length.
+TEST(Form, ColumnsOfRowsStayLinedUp) {
+  struct Case {
+    const char* what;
+    const char* upper;
+    const char* lower;
+    int right;
+  };
+  const Case cases[] = {
+      {"short texts keep the designed rows", "Tol", "Go", 300},
+      {"the longer label moves both edits", "Go", "Tolerance of the cut", 300},
+      {"short of room the edits give way alike", "Tolerance of the cut", "Go", 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Form form("frmColumns");
+    form.resize(c.right, 60);
+    QLabel* labels[2];
+    QLineEdit* edits[2];
+    for (int i = 0; i < 2; ++i) {
+      const QString text = QString::fromUtf8(i == 0 ? c.upper : c.lower);
+      labels[i] = form.Add(new QLabel(text, &form), ("lbl" + std::to_string(i)).c_str());
+      labels[i]->setGeometry(4, 4 + 26 * i, 40, 22);
+      platform::NoteDesignedGeometry(labels[i]);
+      edits[i] = form.Add(new QLineEdit(&form), ("txt" + std::to_string(i)).c_str());
+      edits[i]->setGeometry(46, 4 + 26 * i, 60, 22);
+      platform::NoteDesignedGeometry(edits[i]);
+    }
+    const int widest = std::max(labels[0]->sizeHint().width(), labels[1]->sizeHint().width());
+    for (int pass = 0; pass < 2; ++pass) {
+      const platform::RowControl upper[] = {{labels[0]}, {edits[0], 30}};
+      const platform::RowControl lower[] = {{labels[1]}, {edits[1], 30}};
+      const std::span<const platform::RowControl> rows[] = {upper, lower};
+      platform::FitColumnsToText(rows, c.right);
+      EXPECT_EQ(edits[0]->geometry().left(), edits[1]->geometry().left()) << "the edits stay lined up";
+      EXPECT_EQ(edits[0]->width(), edits[1]->width());
+      EXPECT_EQ(labels[0]->width(), labels[1]->width());
+      EXPECT_EQ(edits[0]->y(), 4);
+      EXPECT_EQ(edits[1]->y(), 30) << "each row keeps its place";
+      EXPECT_EQ(edits[1]->x(), labels[1]->geometry().right() + 1 + 2) << "the gap stays";
+      EXPECT_GE(edits[1]->width(), 30);
+      EXPECT_LE(edits[1]->geometry().right() + 1, std::max(c.right, 106)) << "nothing passes the row's edge";
+      if (widest <= 40) {
+        EXPECT_EQ(edits[1]->geometry(), QRect(46, 30, 60, 22)) << "as designed";
+      } else {
+        EXPECT_GE(labels[1]->width(), std::min(widest, c.right - 4 - 2 - 30)) << "the whole text, where the row has room";
+      }
+    }
+  }
+}
+
 TEST(Form, ControlsWidenToTheirTextWhereTheirRowHasRoom) {
   platform::Form form("frmFit");
   form.resize(300, 100);
