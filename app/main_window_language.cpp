@@ -58,8 +58,7 @@ void TfrmMain::nol_cboLangChange() {
   if (job_.timeShown) ShowMachiningTime();
   FitTranslatedTexts();
   if (tool_) {
-    tool_->FitTranslatedTexts();
-    tool_->ShowUnitWords();
+    tool_->ShowUnitWords();  // and fits the translated texts to them
   }
   // The translation gave the disabled buttons their hints back.
   DisableUnboundCommands();

@@ -153,6 +153,7 @@ TfrmTool::TfrmTool(const std::string& toolFilePath, int currentToolIndex, QWidge
     const int top = field->y();
     const bool besidePicture = top < kRowTop + kToolPictureSize;
     l->setGeometry(kUnitLeft, top, (besidePicture ? kPictureLeft - 1 : kInfoWidth - 5) - kUnitLeft, kRowHeight);
+    platform::NoteDesignedGeometry(l);
     units_.push_back({field, l, feed});
     return field;
   };
@@ -251,6 +252,8 @@ void TfrmTool::ShowUnitWords() {
   const QString length = QString::fromStdString(machining::ToolLengthUnit(inches_));
   const QString feed = QString::fromStdString(machining::ToolFeedUnit(inches_));
   for (const UnitLabel& u : units_) u.label->setText(u.feed ? feed : length);
+  // "inch/min" is wider than "mm/min": the rows take their room again.
+  FitTranslatedTexts();
 }
 
 void TfrmTool::SetRow(int row, const machining::TToolRecord& record) {
@@ -281,26 +284,41 @@ void TfrmTool::SetUpDownMaximum() {
 }
 
 void TfrmTool::FitTranslatedTexts() {
+  constexpr int kMinNumberWidth = 44;
+  constexpr int kMinNameWidth = 100;
+  // Beside the picture a row holds its label, a field at its narrowest and its unit word; where a
+  // longer language needs more than that, the group and the window widen and the picture moves right.
+  int widestLabel = kFieldLeft - kLabelLeft - 4, widestUnit = 0;
+  for (const char* name : {"lblToolNum", "lblGiri", "lblFeedrate", "lblPlungeRate"})
+    widestLabel = std::max(widestLabel, platform::TextFitWidth(Find<QLabel>(name)));
+  for (const UnitLabel& u : units_)
+    if (u.field == txtFeedrate_ || u.field == txtPlungeRate_) widestUnit = std::max(widestUnit, platform::TextFitWidth(u.label));
+  const int needed = kLabelLeft + widestLabel + 4 + kMinNumberWidth + 3 + widestUnit;
+  extraWidth_ = std::max(0, needed - (kPictureLeft - 2));
+  grpToolInfo_->resize(kInfoWidth + extraWidth_, grpToolInfo_->height());
+  imgTool_->move(kPictureLeft + extraWidth_, imgTool_->y());
+  if (isVisible()) resize((compactMode_ ? kCompactWidth : kFullWidth) + extraWidth_, height());
   // The type's label gives way to the type box, whose longest name ("Conical spherical") needs more
   // than the field's width in a longer language.
   const platform::RowControl typeRow[] = {{lblTipoUt_}, {cboTipoUt_}};
   platform::FitRowToText(typeRow, grpToolInfo_->width() - 4);
   // The fields move right for their labels, lined up: beside the picture they give way down to a
   // width that still shows a speed of five digits, below it the name's field gives way too.
-  constexpr int kMinNumberWidth = 44;
-  constexpr int kMinNameWidth = 100;
   QLabel* labels[] = {Find<QLabel>("lblToolNum"), Find<QLabel>("lblGiri"),     Find<QLabel>("lblFeedrate"),
                       Find<QLabel>("lblPlungeRate"), Find<QLabel>("lblUtName"), Find<QLabel>("lblDiametro"),
                       lblC_Raggio_, lblAngolo_, lblDiamFlat_, Find<QLabel>("lblUtLen")};
   QWidget* fields[] = {sedToolNum_, txtGiri_,     txtFeedrate_, txtPlungeRate_, txtUtName_,
                        txtDiametro_, txtC_Raggio_, txtAngolo_,   txtDiamFlat_,   txtUtLen_};
   constexpr size_t kBesidePicture = 4;
-  platform::RowControl rows[std::size(labels)][2];
+  // The unit word, where a field has one, is the row's third column and moves with its field.
+  platform::RowControl rows[std::size(labels)][3];
   std::span<const platform::RowControl> spans[std::size(labels)];
   for (size_t i = 0; i < std::size(labels); ++i) {
     rows[i][0] = {labels[i]};
     rows[i][1] = {fields[i], fields[i] == txtUtName_ ? kMinNameWidth : kMinNumberWidth};
-    spans[i] = rows[i];
+    const auto unit = std::find_if(units_.begin(), units_.end(), [&](const UnitLabel& u) { return u.field == fields[i]; });
+    if (unit != units_.end()) rows[i][2] = {unit->label};
+    spans[i] = std::span<const platform::RowControl>(rows[i], unit != units_.end() ? 3 : 2);
   }
   platform::FitColumnsToText(std::span(spans).first(kBesidePicture), imgTool_->x() - 2);
   platform::FitColumnsToText(std::span(spans).subspan(kBesidePicture), grpToolInfo_->width() - 4);
@@ -308,8 +326,7 @@ void TfrmTool::FitTranslatedTexts() {
 
 void TfrmTool::FormCreate() {
   lang::TranslateForms({static_cast<platform::FormBase*>(this)});
-  FitTranslatedTexts();
-  ShowUnitWords();
+  ShowUnitWords();  // and fits the translated texts to them
   platform::RunGuarded([&] {
     database_.EnsureExists();
     FillList();
@@ -333,7 +350,7 @@ void TfrmTool::FormShow() {
   setWindowTitle(compact ? Message("750", "Tool") : Message("751", "Tool database"));
   grpToolList_->setVisible(!compact);
   grpToolInfo_->move(compact ? kInfoLeftCompact : kInfoLeftFull, kGroupTop);
-  resize(compact ? kCompactWidth : kFullWidth, height());
+  resize((compact ? kCompactWidth : kFullWidth) + extraWidth_, height());
   sbtOk_->move(compact ? kOkLeftCompact : kOkLeftFull, kButtonTop);
   bntCancel_->move(compact ? kCancelLeftCompact : kCancelLeftFull, kButtonTop);
   sbtAddTool_->setVisible(!compact);

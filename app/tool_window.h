@@ -54,7 +54,8 @@ class TfrmTool : public platform::DialogForm {
   void FormCreate();
   // After a translation: the type box takes the width of its longest type where its row has room.
   void FitTranslatedTexts();
-  // The job's unit beside the lengths and feeds, in the language's words (again after a change of language).
+  // The job's unit beside the lengths and feeds, in the language's words (again after a change of language
+  // or unit), and the rows fitted to them.
   void ShowUnitWords();
   void FormShow();
   void ListView1Click();
@@ -123,6 +124,7 @@ class TfrmTool : public platform::DialogForm {
     bool feed;
   };
   std::vector<UnitLabel> units_;
+  int extraWidth_ = 0;  // what a longer language added to the tool data group and the window
   QPushButton* sbtOk_ = nullptr;
   QPushButton* bntCancel_ = nullptr;
   QPushButton* sbtAddTool_ = nullptr;
