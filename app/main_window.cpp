@@ -992,13 +992,15 @@ void TfrmMain::BuildWizardPages() {
     for (const char* name : {"nol_lblUtName", "nol_lblToolN", "nol_lblSpeed", "nol_lblFeedrate", "nol_lblPlunge",
                              "nol_lblToolDia", "nol_lblVariaUt", "nol_lblFlat"}) {
       QLabel* label = r.Put(new QLabel(r.page), name, kLabelX, r.y, besidePicture ? pictureX - kLabelX - 4 : kPageInner - 2 * kLabelX, 20);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       if (besidePicture) {
-        label->setWordWrap(true);
         label->resize(label->width(), kToolPictureSize);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         r.y = 8 + kToolPictureSize + 4;
         besidePicture = false;
       } else {
+        // A longer language's number and unit may take a second line (LayOutToolSummary).
+        platform::NoteDesignedGeometry(label);
         r.y += 22;
       }
     }
@@ -1008,6 +1010,8 @@ void TfrmMain::BuildWizardPages() {
     r.Button("sbtEditTool", "Edit ...", 114, 104);
     r.y += kButtonH + 8;
     r.PrevNext("sbtPrevB5", "Prev Pg (4)", "sbtNextB5", "Next Pg (6)");
+    for (const char* name : {"sbtSelecTool", "sbtEditTool", "sbtPrevB5", "sbtNextB5"})
+      platform::NoteDesignedGeometry(Get<QWidget>(name));
   }
   {
     PageRows r{this, PageControl1_->Page(kPageCutting)};

@@ -277,6 +277,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void aggTabDatiUt();
   // The tool page's summary of the current tool (the tool window's fields), in the language's words.
   void ShowToolSummary();
+  // The summary's lines one under another, each on as many lines as its words need (a unit is never
+  // cut off); the page's buttons move down by what they took beyond their rows.
+  void LayOutToolSummary();
   void sbtSelecToolClick();
   void sbtEditToolClick();
   void chkOrizzontaleClick();

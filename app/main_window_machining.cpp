@@ -168,6 +168,25 @@ void TfrmMain::ShowToolSummary() {
     default:
       break;
   }
+  LayOutToolSummary();
+}
+
+void TfrmMain::LayOutToolSummary() {
+  int grown = 0;
+  for (const char* name : {"nol_lblToolN", "nol_lblSpeed", "nol_lblFeedrate", "nol_lblPlunge", "nol_lblToolDia",
+                           "nol_lblVariaUt", "nol_lblFlat"}) {
+    QWidget* label = platform::RestoreDesignedGeometry(Get<QLabel>(name));
+    const int needed = label->isHidden() ? 0 : label->heightForWidth(label->width());
+    label->move(label->x(), label->y() + grown);
+    if (needed > label->height()) {
+      grown += needed - label->height();
+      label->resize(label->width(), needed);
+    }
+  }
+  for (const char* name : {"sbtSelecTool", "sbtEditTool", "sbtPrevB5", "sbtNextB5"}) {
+    QWidget* button = platform::RestoreDesignedGeometry(Get<QWidget>(name));
+    button->move(button->x(), button->y() + grown);
+  }
 }
 
 void TfrmMain::sbtSelecToolClick() {

@@ -778,6 +778,9 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   const std::vector<QWidget*> controls = ControlsShowingText(windows);
   ASSERT_GT(controls.size(), 200u);
   const QRect englishPages = Get<QWidget>("PageControl1")->geometry();
+  // A feed of many digits: its line of the tool page's summary is longer than the page in the marked
+  // language.
+  tool_->Find<QLineEdit>("txtFeedrate")->setText(QStringLiteral("123456.789"));
   // The layer bar has no room for the marked label, layer box and check box side by side: the check
   // box goes on to a second row, and the pages below move down by that row (the current layer's
   // item stays whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords).
@@ -785,6 +788,14 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   {
     SCOPED_TRACE("marked");
     ExpectWholeTexts(ControlsShowingText(windows));
+    // The tool page's summary wraps where a line is longer than the page: every line whole, above
+    // the page's buttons.
+    for (const char* name : {"nol_lblToolN", "nol_lblSpeed", "nol_lblFeedrate", "nol_lblToolDia", "nol_lblVariaUt", "nol_lblFlat"}) {
+      auto* line = Get<QLabel>(name);
+      if (line->isHidden()) continue;
+      EXPECT_LE(line->heightForWidth(line->width()), line->height()) << name << " is cut";
+      EXPECT_LT(line->geometry().bottom(), Get<QWidget>("sbtSelecTool")->y()) << name;
+    }
     // The listing's bar took more rows; the listing below it gave way and still ends where it did.
     const QRect bar = Get<QWidget>("pnlTbr1Iso")->geometry();
     EXPECT_GT(bar.height(), 56);
