@@ -43,6 +43,9 @@ class LogoView : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QImage back(size(), QImage::Format_RGB32);
+    // Without memory for it the window stays unpainted: an error told from a paint would come back
+    // with every paint.
+    if (back.isNull()) return;
     back.fill(palette().window().color());
     if (logo_) {
       platform::RunGuarded([&] {

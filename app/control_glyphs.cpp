@@ -3,12 +3,14 @@
 #include <QImage>
 #include <algorithm>
 
+#include "platform/bitmap_qimage.h"
+
 namespace app {
 
 QPixmap ArrowGlyph(ArrowDirection direction, int width, QColor color) {
   width = std::max(width, 1);
   const int height = (width + 1) / 2;
-  QImage image(width, height, QImage::Format_ARGB32);
+  QImage image = platform::NewImage(width, height, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   // Row by row, so the edges stay crisp at any size.
   for (int row = 0; row < height; ++row) {

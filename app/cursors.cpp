@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <functional>
 
+#include "platform/bitmap_qimage.h"
+
 namespace app {
 
 namespace {
@@ -22,7 +24,7 @@ void Stroke(QPainter& p, const std::function<void(QPainter&)>& draw) {
 }
 
 QCursor Cross(const std::function<void(QPainter&)>& extra) {
-  QImage image(kSize, kSize, QImage::Format_ARGB32);
+  QImage image = platform::NewImage(kSize, kSize, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   Stroke(p, [](QPainter& q) {
@@ -37,7 +39,7 @@ QCursor Cross(const std::function<void(QPainter&)>& extra) {
 }
 
 QCursor Hand() {
-  QImage image(kSize, kSize, QImage::Format_ARGB32);
+  QImage image = platform::NewImage(kSize, kSize, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

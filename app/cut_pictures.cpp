@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lang/lang.h"
+#include "platform/bitmap_qimage.h"
 
 namespace app {
 
@@ -115,7 +116,7 @@ void DrawTopView(QPainter& p, bool rows0, bool rows90) {
 }  // namespace
 
 QPixmap CutParameterPicture(int resource) {
-  QImage image(W, H, QImage::Format_RGB32);
+  QImage image = platform::NewImage(W, H, QImage::Format_RGB32);
   image.fill(QColor(250, 250, 246));
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

@@ -21,7 +21,9 @@ QColor Q(TColor color) {
   return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c));
 }
 
-// Every pixel of an image passed through `map`, transparency kept.
+// Every pixel of an image passed through `map`, transparency kept. A conversion memory cannot hold
+// comes back null, with no rows to walk: the item is then drawn without its image (these run while
+// the menu paints, where an error told would come back with every paint).
 template <class F>
 QImage MapPixels(const QImage& source, F map) {
   QImage image = source.convertToFormat(QImage::Format_ARGB32);

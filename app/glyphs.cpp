@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/bitmap_qimage.h"
+
 namespace app {
 
 namespace {
@@ -18,7 +20,7 @@ const QColor kPaper(250, 250, 245);
 const QColor kYellow(230, 190, 60);
 
 QPixmap Draw(const std::function<void(QPainter&)>& draw) {
-  QImage image(kGlyphSize, kGlyphSize, QImage::Format_ARGB32_Premultiplied);
+  QImage image = platform::NewImage(kGlyphSize, kGlyphSize, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);

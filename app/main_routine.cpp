@@ -20,7 +20,9 @@
 #include "cad/entities.h"
 #include "machining/tool_database.h"
 #include "platform/atomic_file.h"
+#include "platform/drawing_threads.h"
 #include "platform/numbers.h"
+#include "platform/parallel.h"
 #include "platform/qt_dialogs.h"
 #include "scene3d/rendering_log.h"
 
@@ -110,7 +112,11 @@ const std::string& ApplicationHelpFile() { return HelpFile(); }
 int RunProgram(int argc, char** argv) {
   // Before anything is written: a save past the file-size limit fails with its message, never kills.
   platform::IgnoreFileSizeSignal();
+  // Before any thread starts, so that none keeps a heap of its own.
+  platform::UseOneHeapForAllThreads();
   platform::GuardedApplication application(argc, argv);
+  // Before the first paint, while there is memory for them.
+  platform::StartDrawingThreads();
   InitialiseLocale();
   platform::QtDialogs dialogs;
   platform::ScopedDialogs installed(&dialogs);

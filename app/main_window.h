@@ -571,7 +571,7 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // The bytes the surface's mesh may take (SurfaceMemoryBudget at the start).
   void SetSurfaceMemoryBudget(uint64_t bytes) { surfaceMemoryBudget_ = bytes; }
   // What tells the bytes the process may still take (platform::CurrentMemoryHeadroom), asked before
-  // the listing is filled.
+  // the listing is filled and before an opened picture is shown.
   void SetMemoryHeadroomReader(std::function<uint64_t()> reader) { memoryHeadroom_ = std::move(reader); }
   // Tells what a build of the surface's quads did: a coarser step than asked in the status line, a
   // failure in a message.
@@ -801,6 +801,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   };
   Picture ReadPicture(const std::string& path, bool jpeg);
   void ShowPicture(const std::string& path, Picture picture);
+  // std::bad_alloc when the memory left, with what the job that goes lets go of, cannot hold the
+  // copies ShowPicture makes of `picture`.
+  void CheckRoomToShow(const platform::Bitmap& picture);
   void ReplayWizard();
   void ResetLayers();
   void FillInfoTree();

@@ -243,6 +243,7 @@ void TfrmMain::sbtOpenClick() {
       } else {
         picture = ReadPicture(path, jpeg);
       }
+      CheckRoomToShow(document ? parsed->bitmap : *picture->bitmap);
     });
   }
   if (Cad2DObjectCount() > 0) {

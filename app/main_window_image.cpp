@@ -15,9 +15,11 @@
 
 #include "app/main_window.h"
 #include "app/wait_cursor.h"
+#include "cad/bitmap2d.h"
 #include "lang/lang.h"
 #include "machining/image_helpers.h"
 #include "machining/nc_words.h"
+#include "platform/bitmap_qimage.h"
 #include "platform/bmp.h"
 #include "platform/dialogs.h"
 #include "platform/jpeg.h"
@@ -54,6 +56,28 @@ TfrmMain::Picture TfrmMain::ReadPicture(const std::string& path, bool jpeg) {
   }
   machining::CheckReliefPictureSize(picture.bitmap->Width(), picture.bitmap->Height());
   return picture;
+}
+
+namespace {
+// What showing a picture takes beside its copies: the window's own work around it.
+constexpr uint64_t kShowReserveBytes = uint64_t(32) << 20;
+}  // namespace
+
+void TfrmMain::CheckRoomToShow(const platform::Bitmap& picture) {
+  // Shown, a picture is held three times: as read (the working bitmap, taken already), in the drawing
+  // and as the view's copy for painting; a 1-, 4- or 16-bit one is made whole bytes beside the first.
+  const int bits = picture.BitsPerPixel();
+  uint64_t copies = picture.BitsSize() + platform::ToQImageBytes(picture.Width(), picture.Height(), bits);
+  if (bits == 1 || bits == 4) copies += platform::RowStride(picture.Width(), 8) * uint64_t(picture.Height());
+  if (bits == 15 || bits == 16) copies += platform::RowStride(picture.Width(), 24) * uint64_t(picture.Height());
+  // Room comes back as the job that goes lets go of its pictures and its relief.
+  uint64_t freed = uint64_t(job_.relief.grid.Columns()) * uint64_t(job_.relief.grid.Rows()) * sizeof(float);
+  for (const auto* held : {job_.workBitmap.get(), job_.secondBitmap.get()})
+    if (held) freed += held->BitsSize();
+  auto objects = LocalCad_.ObjectsIterator();
+  for (cad::TGraphicObject* o = objects->First(); o; o = objects->Next())
+    if (const auto* drawn = dynamic_cast<const cad::TBitmap2D*>(o)) freed += drawn->Bitmap().BitsSize();
+  if (copies + kShowReserveBytes > memoryHeadroom_() + freed) throw std::bad_alloc();
 }
 
 void TfrmMain::ShowPicture(const std::string& path, Picture picture) {

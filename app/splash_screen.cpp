@@ -6,12 +6,13 @@
 #include <QScreen>
 
 #include "gif/logos.h"
+#include "platform/bitmap_qimage.h"
 #include "platform/canvas.h"
 
 namespace app {
 
 QPixmap SplashLogo(int width, int height) {
-  QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  QImage image = platform::NewImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   image.fill(QColor(12, 20, 36));
   try {
     // A still picture: drawn at once on this thread, stretched to the label.

@@ -501,6 +501,9 @@ void TKQViewport::paintEvent(QPaintEvent* event) {
   }
   // The background colour lets the parent show through.
   QImage part = screen_.Image().copy(r).convertToFormat(QImage::Format_ARGB32);
+  // Without memory for the copy the part stays unpainted: an error told from a paint would come back
+  // with every paint.
+  if (part.isNull()) return;
   const platform::TColor background = platform::ColorToRGB(backGroundColor_);
   const QRgb key = qRgb(platform::RedOf(background), platform::GreenOf(background), platform::BlueOf(background));
   for (int y = 0; y < part.height(); ++y) {

@@ -11,6 +11,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/bitmap_qimage.h"
+
 namespace platform {
 
 namespace {
@@ -344,7 +346,7 @@ void Canvas::PaintShape(int kind, const std::vector<Point>& points, const Rect& 
   const bool withBrush = kind != 3 && brush_.Style != BrushStyle::Clear;
   if (!withPen && !withBrush) return;
 
-  QImage mask(area.Width(), area.Height(), QImage::Format_RGB32);
+  QImage mask = NewImage(area.Width(), area.Height(), QImage::Format_RGB32);
   mask.fill(0u);
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
@@ -532,6 +534,7 @@ void Canvas::DrawSource(const Rect& dest, const QImage& source, const QRect& sou
   uint32_t table[256] = {};
   if (indexed)
     for (qsizetype i = 0; i < std::min<qsizetype>(256, source.colorCount()); ++i) table[i] = source.color(int(i));
+  // A conversion the memory cannot hold is null: nothing of it is drawn.
   QImage src = indexed || source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                    ? source
                    : source.convertToFormat(QImage::Format_RGB32);

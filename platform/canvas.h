@@ -166,6 +166,10 @@ void LineDDA(int x0, int y0, int x1, int y1, const std::function<void(int x, int
 
 class Canvas {
  public:
+  // An image the memory cannot hold (made here, converted or resized) leaves the canvas without
+  // pixels: Image() null, Width() and Height() 0, every drawing clipped away. Whoever needs the pixels
+  // checks Image().isNull() (the GIF painter's work bitmaps do).
+  //
   // A canvas with its own image of the given size, filled with `fill`.
   Canvas(int width, int height, TColor fill = clWhite);
   // A canvas over an image owned elsewhere (a view's back buffer); it is converted to 32-bit RGB.

@@ -1,5 +1,7 @@
 #include "platform/parallel.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,6 +11,17 @@
 #include <vector>
 
 namespace platform {
+
+void UseOneHeapForAllThreads() {
+  // glibc gives a thread that allocates a heap (arena) of its own, up to eight per core, and keeps the
+  // 64 MB of address space each one reserves until the process ends. Measured on 8 cores under a 3 GB
+  // limit with a 16384 x 16384 relief: a Calculate that ran out of memory left 480 MB more address
+  // space taken than before it (its helpers' heaps), of which malloc_trim gave back 2 MB (it returns
+  // free pages, not address space). With one heap for all the same Calculate had the memory to finish,
+  // left 65 MB (the stacks glibc keeps for the next threads) and took as long: the helpers allocate
+  // little while they work. The program also starts in 127 MB of address space instead of 470.
+  mallopt(M_ARENA_MAX, 1);
+}
 
 int ParallelThreads() {
   const unsigned n = std::thread::hardware_concurrency();

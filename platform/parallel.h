@@ -8,6 +8,11 @@
 
 namespace platform {
 
+// Makes every thread of the process take its memory from the one heap the main thread uses, so that
+// threads that come and go (ParallelFor's, Qt's, the 3D library's) leave no address space behind.
+// Called once at start-up, before any thread starts; program-wide, as the heap is.
+void UseOneHeapForAllThreads();
+
 // The number of threads ParallelFor uses: the hardware's, at least 1.
 int ParallelThreads();
 

@@ -12,14 +12,18 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/key_filters.h"
 #include "app/stl_dialog.h"
 #include "cad/primitives2d.h"
+#include "limited_child.h"
 #include "machining/image_helpers.h"
 #include "main_window_fixture.h"
+#include "platform/drawing_threads.h"
 #include "platform/memory.h"
+#include "platform/parallel.h"
 #include "scene3d/gl_egl_context.h"
 #include "scene3d/stage_viewer.h"
 
@@ -48,16 +52,28 @@ class ImagePagesTest : public MainWindowTest {
     QTest::keyClicks(field, keys);
   }
 
+  // A child process starts as the program does: one heap for all threads, the drawing threads running.
+  void StartChild() {
+    alarm(testing_support::kChildSeconds);
+    platform::UseOneHeapForAllThreads();
+    platform::StartDrawingThreads();
+  }
+  // Ends a child process with its scratch folder removed (no destructor runs after it).
+  [[noreturn]] void EndChild(const std::string& failures) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_.Dir(), ignored);
+    testing_support::EndChild(failures);
+  }
+
   // In a child process: a 3000 x 3000 picture's relief built, then a new depth applied under an
   // address-space limit below what the process maps with that relief, so the new grid (which comes
   // after the old one is let go) cannot be had. The depth page, Calculate, the STL save and the 3D
   // view (where the machine has EGL) must then say so in words; with the limit lifted, Apply builds
   // the relief. Exits 0 when all did, else says what did not on stderr and exits 1.
   [[noreturn]] void ApplyUnderALimit() {
-    auto check = [](bool ok, const std::string& what) {
-      if (ok) return;
-      std::fprintf(stderr, "%s\n", what.c_str());
-      std::_Exit(1);
+    StartChild();
+    auto check = [this](bool ok, const std::string& what) {
+      if (!ok) EndChild(what);
     };
     const std::string words =
         "There is not enough memory to build a relief of 3000 x 3000 pixels: use a smaller picture.";
@@ -92,9 +108,6 @@ class ImagePagesTest : public MainWindowTest {
     check(!Enabled("sbtNextB3") && Enabled("sbtProfApply"), "the depth page lets the user go on");
     w.sbtNcCalcClick();
     toldOnce("Calculate");
-    // Qt's painting of the large 3D image waits for threads it cannot start under the limit: the
-    // window is hidden while the STL dialog's loop runs.
-    w.hide();
     const std::string stl = dir_.File("relief.stl");
     QTimer::singleShot(0, [this] { stl_->Find<QPushButton>("sbtOk")->click(); });
     try {
@@ -108,7 +121,6 @@ class ImagePagesTest : public MainWindowTest {
     if (viewShown) check(Status() == words, "the 3D view's status: " + Status());
 
     check(setrlimit(RLIMIT_AS, &before) == 0, "the limit could not be lifted");
-    if (viewShown) w.show();
     Click("sbtProfApply");
     check(dialogs_.messages.empty(), "Apply with memory enough told something");
     check(w.Relief().grid.Columns() == 3000 && !w.Relief().gridStale && Enabled("sbtNextB3"), "the relief was not built");
@@ -116,7 +128,43 @@ class ImagePagesTest : public MainWindowTest {
       QApplication::processEvents();
       check(Status() != words, "the 3D view still says the relief is missing");
     }
-    std::_Exit(0);
+    EndChild("");
+  }
+
+  // In a child process: a 4096 x 4096 picture opened under address-space limits of a few sizes beyond
+  // what the child maps. Room too small for the picture, or for the copies showing it takes, is told
+  // in words and the window stays as it was; room enough shows the picture in the view.
+  [[noreturn]] void OpenUnderLimits() {
+    StartChild();
+    std::string path;
+    {
+      platform::Bitmap picture(4096, 4096, 8);  // a grey ramp for palette: index 200 is grey 200
+      for (int y = 0; y < picture.Height(); ++y) std::memset(picture.Row(y), 200, size_t(picture.Width()));
+      path = WriteBitmap("pictures/large.bmp", picture);
+    }
+    const std::string refused = "There is not enough memory to open " + path + ".";
+    const struct {
+      uint64_t roomMB;
+      bool opens;
+    } cases[] = {{4, false}, {40, false}, {200, true}};
+    std::string failures;
+    for (const auto& c : cases) {
+      RecordingMain& w = StartShown();
+      dialogs_.messages.clear();
+      if (!testing_support::LimitAddressSpace(c.roomMB << 20)) EndChild("no limit could be set");
+      Open(path);
+      if (!testing_support::LiftAddressSpaceLimit()) EndChild("the limit could not be lifted");
+      const std::string at = std::to_string(c.roomMB) + " MB: ";
+      std::string told;
+      for (const auto& m : dialogs_.messages) told += " [" + m.text + "]";
+      const QImage& view = w.VistaGrafica().ScreenImage();
+      const bool shown = view.pixel(view.width() / 2, view.height() / 2) == qRgb(200, 200, 200);
+      if (c.opens && (!told.empty() || !w.WorkingBitmap() || !shown))
+        failures += at + "the picture is not shown;" + told + "\n";
+      if (!c.opens && (told != " [" + refused + "]" || w.WorkingBitmap() || shown))
+        failures += at + "not refused as it should be;" + told + "\n";
+    }
+    EndChild(failures);
   }
 };
 
@@ -387,6 +435,11 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
 TEST_F(ImagePagesTest, AReliefMemoryCannotHoldIsToldInWordsEverywhere) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ApplyUnderALimit(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ImagePagesTest, APictureMemoryCannotShowIsRefusedAtOpen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenUnderLimits(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImagePagesTest, ImageEditsAndTheCrop) {

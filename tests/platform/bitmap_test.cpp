@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <new>
+
+#include "limited_child.h"
 
 using namespace platform;
 
@@ -193,6 +197,7 @@ TEST(Bitmap, ShownThroughAQImageCopy) {
         const RgbQuad c = b.Pixel(x, y);
         EXPECT_EQ(copy.pixel(x, y), qRgb(c.red, c.green, c.blue)) << bits << " bits at " << x << ", " << y;
       }
+    EXPECT_EQ(ToQImageBytes(b.Width(), b.Height(), bits), uint64_t(copy.sizeInBytes())) << bits << " bits";
     if (bits == 8) {
       EXPECT_EQ(copy.pixel(4, 2), qRgb(0, 0, 0));
       // A byte a pixel, as the picture itself: a 16384 x 16384 one must not take 1 GB more.
@@ -206,4 +211,51 @@ TEST(Bitmap, ShownThroughAQImageCopy) {
         EXPECT_EQ(canvas.Image().pixel(x, y) & 0xFFFFFF, copy.pixel(x / 2, y / 2) & 0xFFFFFF)
             << bits << " bits drawn at " << x << ", " << y;
   }
+}
+
+namespace {
+
+// In a child process: every image made for drawing that the memory left cannot hold raises
+// std::bad_alloc (Qt's null image would be written into); a canvas whose own image cannot be had is
+// left without pixels, every drawing on it clipped away.
+[[noreturn]] void MakeImagesUnderALimit() {
+  alarm(testing_support::kChildSeconds);
+  const Bitmap eight(4096, 4096, 8);  // 16 MB copies, made before the limit
+  const Bitmap rgb(2048, 2048, 24);
+  const QImage indexed(4096, 1024, QImage::Format_Indexed8);
+  Canvas wide(4096, 1024, clWhite);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"ToQImage, 8 bits", [&] { ToQImage(eight); }},
+      {"ToQImage, 24 bits", [&] { ToQImage(rgb); }},
+      {"NewImage", [] { NewImage(4096, 4096, QImage::Format_RGB32); }},
+      {"ConvertedImage", [&] { ConvertedImage(indexed, QImage::Format_RGB32); }},
+      {"a shape's mask", [&] { wide.Rectangle(0, 0, 4096, 1024); }},
+  };
+  std::string failures;
+  if (!testing_support::LimitAddressSpace(uint64_t(8) << 20)) testing_support::EndChild("no limit could be set");
+  for (const auto& c : cases) {
+    try {
+      c.make();
+      failures += std::string(c.what) + ": no error\n";
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  Canvas large(4096, 4096, clWhite);
+  wide.SetSize(4096, 4096);
+  for (Canvas* c : {&large, &wide}) {
+    c->Rectangle(0, 0, 4096, 4096);
+    c->StretchDraw(Rect{0, 0, 4096, 4096}, indexed);
+    if (!c->Image().isNull() || c->Width() != 0) failures += "a canvas has pixels it cannot have\n";
+  }
+  testing_support::EndChild(failures);
+}
+
+}  // namespace
+
+TEST(Bitmap, ImagesTheMemoryCannotHoldAreNeverWrittenInto) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(MakeImagesUnderALimit(), testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,43 @@
+// For tests that run their steps in a child process (a death test of the threadsafe style) under an
+// address-space limit, as a user does with ulimit -v: the limit is what the child maps at the time
+// plus some room. A child ends with EndChild, after removing what it wrote: no destructor runs then.
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/memory.h"
+
+namespace testing_support {
+
+// Long enough for any child; a child that waits for ever is ended by SIGALRM instead of hanging the run.
+inline constexpr unsigned kChildSeconds = 120;
+
+// Limits the address space to what is mapped now plus `room` bytes; false when it cannot be set.
+inline bool LimitAddressSpace(uint64_t room) {
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = platform::AddressSpaceUsedBytes() + room;
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Back to the hard limit.
+inline bool LiftAddressSpaceLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Exit code 0 when `failures` is empty, else 1 with them on stderr.
+[[noreturn]] inline void EndChild(const std::string& failures) {
+  if (!failures.empty()) std::fprintf(stderr, "%s\n", failures.c_str());
+  std::_Exit(failures.empty() ? 0 : 1);
+}
+
+}  // namespace testing_support
