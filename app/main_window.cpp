@@ -513,10 +513,9 @@ void TfrmMain::FitTranslatedTexts() {
   // to a width that still shows a name of a dozen letters.
   const int pageRight = kPageInner - kLabelX;
   constexpr int kMinLayerNameWidth = 120;
-  const platform::RowControl white[] = {{Get<QLabel>("lblWhiteD")}, {txtWhiteD_, kFieldW}};
-  const platform::RowControl black[] = {{Get<QLabel>("lblBlackD")}, {txtBlackD_, kFieldW}};
-  const std::span<const platform::RowControl> depths[] = {white, black};
-  platform::FitColumnsToText(depths, pageRight);
+  platform::FitColumnsToText({{{Get<QLabel>("lblWhiteD")}, {txtWhiteD_, kFieldW}},
+                              {{Get<QLabel>("lblBlackD")}, {txtBlackD_, kFieldW}}},
+                             pageRight);
   const platform::RowControl layerNameRow[] = {{Get<QLabel>("lblLayerNome")},
                                                {Get<QLineEdit>("txtLayerNome"), kMinLayerNameWidth}};
   platform::FitRowToText(layerNameRow, pageRight);
@@ -526,29 +525,23 @@ void TfrmMain::FitTranslatedTexts() {
   const char* const readoutFields[][2] = {{"txtCutDx", "txtCutDy"},   {"txtPixelW", "txtPixelH"},
                                           {"txtDistX1", "txtDistY1"}, {"txtDistX2", "txtDistY2"},
                                           {"txtDistDx", "txtDistDy"}, {"txtDistLen", "txtDistAngle"}};
-  platform::RowControl readouts[std::size(readoutFields)][4];
-  std::span<const platform::RowControl> readoutRows[std::size(readoutFields)];
-  for (size_t i = 0; i < std::size(readoutFields); ++i) {
-    for (size_t j = 0; j < 2; ++j) {
+  platform::ControlRows readouts;
+  for (const auto& pair : readoutFields) {
+    auto& row = readouts.emplace_back();
+    for (const char* field : pair) {
       // Each field's label is named after it: "lbl" and the field's name without "txt".
-      readouts[i][2 * j] = {Get<QLabel>(("lbl" + std::string(readoutFields[i][j] + 3)).c_str())};
-      readouts[i][2 * j + 1] = {Get<QLineEdit>(readoutFields[i][j]), kMinReadoutWidth};
+      row.push_back({Get<QLabel>(("lbl" + std::string(field + 3)).c_str())});
+      row.push_back({Get<QLineEdit>(field), kMinReadoutWidth});
     }
-    readoutRows[i] = readouts[i];
   }
-  platform::FitColumnsToText(readoutRows, pageRight);
+  platform::FitColumnsToText(readouts, pageRight);
   // The settings' colour boxes move right for their labels, giving way down to a width that still
   // shows a colour's name.
   constexpr int kMinColourBoxWidth = 90;
-  const char* const colourBoxes[] = {"ColorBoxForm", "ColorBoxBackground", "ColorBoxDefLayers", "ColorBoxGrid"};
-  platform::RowControl colours[std::size(colourBoxes)][2];
-  std::span<const platform::RowControl> colourRows[std::size(colourBoxes)];
-  for (size_t i = 0; i < std::size(colourBoxes); ++i) {
-    colours[i][0] = {Get<QLabel>(("lbl" + std::string(colourBoxes[i] + 8)).c_str())};
-    colours[i][1] = {Get<QComboBox>(colourBoxes[i]), kMinColourBoxWidth};
-    colourRows[i] = colours[i];
-  }
-  platform::FitColumnsToText(colourRows, pageRight);
+  platform::ControlRows colours;
+  for (const char* box : {"ColorBoxForm", "ColorBoxBackground", "ColorBoxDefLayers", "ColorBoxGrid"})
+    colours.push_back({{Get<QLabel>(("lbl" + std::string(box + 8)).c_str())}, {Get<QComboBox>(box), kMinColourBoxWidth}});
+  platform::FitColumnsToText(colours, pageRight);
   FitListingButtons();
   ShowUnitWord();
 }
@@ -557,12 +550,9 @@ void TfrmMain::FitUnitRows() {
   // The size fields move left where their labels leave room, so that the unit words show whole; the
   // unit box's label gives way to the box and its word.
   const int pageRight = kPageInner - kLabelX;
-  const platform::RowControl width[] = {
-      {Get<QLabel>("lblVecLarg")}, {txtVecLarg_, kFieldW}, {Get<QLabel>("nol_lblUnita1")}};
-  const platform::RowControl height[] = {
-      {Get<QLabel>("lblVecAlt")}, {txtVecAlt_, kFieldW}, {Get<QLabel>("nol_lblUnita2")}};
-  const std::span<const platform::RowControl> sizes[] = {width, height};
-  platform::FitColumnsToText(sizes, pageRight);
+  platform::FitColumnsToText({{{Get<QLabel>("lblVecLarg")}, {txtVecLarg_, kFieldW}, {Get<QLabel>("nol_lblUnita1")}},
+                              {{Get<QLabel>("lblVecAlt")}, {txtVecAlt_, kFieldW}, {Get<QLabel>("nol_lblUnita2")}}},
+                             pageRight);
   const platform::RowControl units[] = {{Get<QLabel>("lblUnits")}, {cboUnits_}, {Get<QLabel>("nlblDimb")}};
   platform::FitRowToText(units, pageRight);
 }

@@ -446,6 +446,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // the running state's own text (or the page's) takes its place.
   // `operationEnding`: called from the end of the running operation, whose prompt no longer holds.
   void ClearFailureText(bool operationEnding = false);
+  // Shows `text` as that failure.
+  void ShowFailureText(const std::string& text);
   // What is true now: the running state's prompt, else the running command's, else the shown page's
   // status text, else nothing.
   void ShowCurrentStatus(bool operationEnding = false);

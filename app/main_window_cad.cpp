@@ -418,10 +418,13 @@ void TfrmMain::Prg2DStartCadOperation(CadOperation operation) {
   failedThisOperation_ = false;
   prg.OnConstructionMessage = [this](const std::string& text) {
     // An empty text takes back what was said: the status line shows what is true again.
-    failureText_ = text;
     failedThisOperation_ = !text.empty();
-    if (text.empty()) ShowCurrentStatus();
-    else Messaggio(text);
+    if (text.empty()) {
+      failureText_.clear();
+      ShowCurrentStatus();
+    } else {
+      ShowFailureText(text);
+    }
   };
   // Picked objects show as rubber bands with their control points.
   cad::TSelectedObjectEvent highlight = [this](cad::TKQD2D_SelectObjectsParam&, cad::TObject2D& object, bool, int) {
@@ -525,8 +528,12 @@ void TfrmMain::TransformPageDone(int page) {
 
 void TfrmMain::RefuseTransform(const TransformRefusal& refusal) {
   // The page stays open with its picks, to take other values; the next success takes the text back.
-  failureText_ = TransformRefusalText(refusal);
-  Messaggio(failureText_);
+  ShowFailureText(TransformRefusalText(refusal));
+}
+
+void TfrmMain::ShowFailureText(const std::string& text) {
+  failureText_ = text;
+  Messaggio(text);
 }
 
 void TfrmMain::StopCommandPick() {

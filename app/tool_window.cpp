@@ -286,15 +286,26 @@ void TfrmTool::SetUpDownMaximum() {
 void TfrmTool::FitTranslatedTexts() {
   constexpr int kMinNumberWidth = 44;
   constexpr int kMinNameWidth = 100;
-  // Beside the picture a row holds its label, a field at its narrowest and its unit word; where a
-  // longer language needs more than that, the group and the window widen and the picture moves right.
-  int widestLabel = kFieldLeft - kLabelLeft - 4, widestUnit = 0;
-  for (const char* name : {"lblToolNum", "lblGiri", "lblFeedrate", "lblPlungeRate"})
-    widestLabel = std::max(widestLabel, platform::TextFitWidth(Find<QLabel>(name)));
-  for (const UnitLabel& u : units_)
-    if (u.field == txtFeedrate_ || u.field == txtPlungeRate_) widestUnit = std::max(widestUnit, platform::TextFitWidth(u.label));
-  const int needed = kLabelLeft + widestLabel + 4 + kMinNumberWidth + 3 + widestUnit;
-  extraWidth_ = std::max(0, needed - (kPictureLeft - 2));
+  // The fields move right for their labels, lined up: beside the picture they give way down to a
+  // width that still shows a speed of five digits, below it the name's field gives way too. The unit
+  // word, where a field has one, is the row's third column and moves with its field.
+  QLabel* labels[] = {Find<QLabel>("lblToolNum"), Find<QLabel>("lblGiri"),     Find<QLabel>("lblFeedrate"),
+                      Find<QLabel>("lblPlungeRate"), Find<QLabel>("lblUtName"), Find<QLabel>("lblDiametro"),
+                      lblC_Raggio_, lblAngolo_, lblDiamFlat_, Find<QLabel>("lblUtLen")};
+  QWidget* fields[] = {sedToolNum_, txtGiri_,     txtFeedrate_, txtPlungeRate_, txtUtName_,
+                       txtDiametro_, txtC_Raggio_, txtAngolo_,   txtDiamFlat_,   txtUtLen_};
+  constexpr size_t kBesidePicture = 4;
+  platform::ControlRows beside, below;
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    auto& row = (i < kBesidePicture ? beside : below).emplace_back();
+    row.push_back({labels[i]});
+    row.push_back({fields[i], fields[i] == txtUtName_ ? kMinNameWidth : kMinNumberWidth});
+    const auto unit = std::find_if(units_.begin(), units_.end(), [&](const UnitLabel& u) { return u.field == fields[i]; });
+    if (unit != units_.end()) row.push_back({unit->label});
+  }
+  // Where a longer language needs more room beside the picture than the rows have, the group and the
+  // window widen and the picture moves right.
+  extraWidth_ = std::max(0, platform::ColumnsLeastRight(beside) - (kPictureLeft - 2));
   grpToolInfo_->resize(kInfoWidth + extraWidth_, grpToolInfo_->height());
   imgTool_->move(kPictureLeft + extraWidth_, imgTool_->y());
   if (isVisible()) resize((compactMode_ ? kCompactWidth : kFullWidth) + extraWidth_, height());
@@ -302,26 +313,8 @@ void TfrmTool::FitTranslatedTexts() {
   // than the field's width in a longer language.
   const platform::RowControl typeRow[] = {{lblTipoUt_}, {cboTipoUt_}};
   platform::FitRowToText(typeRow, grpToolInfo_->width() - 4);
-  // The fields move right for their labels, lined up: beside the picture they give way down to a
-  // width that still shows a speed of five digits, below it the name's field gives way too.
-  QLabel* labels[] = {Find<QLabel>("lblToolNum"), Find<QLabel>("lblGiri"),     Find<QLabel>("lblFeedrate"),
-                      Find<QLabel>("lblPlungeRate"), Find<QLabel>("lblUtName"), Find<QLabel>("lblDiametro"),
-                      lblC_Raggio_, lblAngolo_, lblDiamFlat_, Find<QLabel>("lblUtLen")};
-  QWidget* fields[] = {sedToolNum_, txtGiri_,     txtFeedrate_, txtPlungeRate_, txtUtName_,
-                       txtDiametro_, txtC_Raggio_, txtAngolo_,   txtDiamFlat_,   txtUtLen_};
-  constexpr size_t kBesidePicture = 4;
-  // The unit word, where a field has one, is the row's third column and moves with its field.
-  platform::RowControl rows[std::size(labels)][3];
-  std::span<const platform::RowControl> spans[std::size(labels)];
-  for (size_t i = 0; i < std::size(labels); ++i) {
-    rows[i][0] = {labels[i]};
-    rows[i][1] = {fields[i], fields[i] == txtUtName_ ? kMinNameWidth : kMinNumberWidth};
-    const auto unit = std::find_if(units_.begin(), units_.end(), [&](const UnitLabel& u) { return u.field == fields[i]; });
-    if (unit != units_.end()) rows[i][2] = {unit->label};
-    spans[i] = std::span<const platform::RowControl>(rows[i], unit != units_.end() ? 3 : 2);
-  }
-  platform::FitColumnsToText(std::span(spans).first(kBesidePicture), imgTool_->x() - 2);
-  platform::FitColumnsToText(std::span(spans).subspan(kBesidePicture), grpToolInfo_->width() - 4);
+  platform::FitColumnsToText(beside, imgTool_->x() - 2);
+  platform::FitColumnsToText(below, grpToolInfo_->width() - 4);
 }
 
 void TfrmTool::FormCreate() {

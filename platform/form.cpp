@@ -377,15 +377,41 @@ void FitRowToText(std::span<const RowControl> row, int right) {
   FitRow(row, right, fits);
 }
 
-void FitColumnsToText(std::span<const std::span<const RowControl>> rows, int right) {
+namespace {
+
+// The widest text of each column, every control put back to its designed geometry first.
+std::vector<int> ColumnFits(const ControlRows& rows) {
   std::vector<int> widest;
-  for (std::span<const RowControl> row : rows)
+  for (const std::vector<RowControl>& row : rows)
     for (size_t i = 0; i < row.size(); ++i) {
       widest.resize(std::max(widest.size(), i + 1), 0);
       widest[i] = std::max(widest[i], TextFitWidth(RestoreDesignedGeometry(row[i].widget)));
     }
-  for (std::span<const RowControl> row : rows)
+  return widest;
+}
+
+}  // namespace
+
+void FitColumnsToText(const ControlRows& rows, int right) {
+  const std::vector<int> widest = ColumnFits(rows);
+  for (const std::vector<RowControl>& row : rows)
     if (!row.empty()) FitRow(row, right, std::span<const int>(widest).first(row.size()));
+}
+
+int ColumnsLeastRight(const ControlRows& rows) {
+  const std::vector<int> widest = ColumnFits(rows);
+  int right = 0;
+  for (const std::vector<RowControl>& row : rows) {
+    if (row.empty()) continue;
+    int x = row[0].widget->geometry().left();
+    for (size_t i = 0; i < row.size(); ++i) {
+      const QRect box = row[i].widget->geometry();
+      if (i > 0) x += box.left() - row[i - 1].widget->geometry().right() - 1;
+      x += row[i].least == kToItsText ? widest[i] : std::min(box.width(), row[i].least);
+    }
+    right = std::max(right, x);
+  }
+  return right;
 }
 
 bool SetItemText(QObject* component, int index, const QString& text) {

@@ -180,8 +180,14 @@ struct RowControl {
 // the widening controls, so nothing passes `right` that did not already.
 void FitRowToText(std::span<const RowControl> row, int right);
 // Rows one under another whose controls stand in columns built alike (labels over labels, fields
-// over fields), each laid out as FitRowToText lays it out, but with every control that widens to its
-// text widening to the widest text of its column, so that the columns stay lined up.
-void FitColumnsToText(std::span<const std::span<const RowControl>> rows, int right);
+// over fields); a row may have fewer columns than another.
+using ControlRows = std::vector<std::vector<RowControl>>;
+// Each row laid out as FitRowToText lays it out, but with every control that widens to its text
+// widening to the widest text of its column, so that the columns stay lined up.
+void FitColumnsToText(const ControlRows& rows, int right);
+// The right edge that FitColumnsToText needs at the least to show every text of `rows` whole: each
+// control with text at its column's widest text, the others at their least widths, with the gaps
+// they were built with.
+int ColumnsLeastRight(const ControlRows& rows);
 
 }  // namespace platform

@@ -257,9 +257,8 @@ TEST(Form, ColumnsOfRowsStayLinedUp) {
     }
     const int widest = std::max(labels[0]->sizeHint().width(), labels[1]->sizeHint().width());
     for (int pass = 0; pass < 2; ++pass) {
-      const platform::RowControl upper[] = {{labels[0]}, {edits[0], 30}};
-      const platform::RowControl lower[] = {{labels[1]}, {edits[1], 30}};
-      const std::span<const platform::RowControl> rows[] = {upper, lower};
+      const platform::ControlRows rows = {{{labels[0]}, {edits[0], 30}}, {{labels[1]}, {edits[1], 30}}};
+      EXPECT_EQ(platform::ColumnsLeastRight(rows), 4 + widest + 2 + 30) << "the widest label and the edit at its least";
       platform::FitColumnsToText(rows, c.right);
       EXPECT_EQ(edits[0]->geometry().left(), edits[1]->geometry().left()) << "the edits stay lined up";
       EXPECT_EQ(edits[0]->width(), edits[1]->width());
