@@ -11,7 +11,17 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/memory.h"
+
+// Runs `call` in a child process (a death test of the threadsafe style: the test program has threads)
+// and expects it to end with EndChild and no failures, whose text the test's failure then shows.
+#define EXPECT_CHILD_PASSES(call)                              \
+  do {                                                          \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");             \
+    EXPECT_EXIT(call, testing::ExitedWithCode(0), "");          \
+  } while (false)
 
 namespace testing_support {
 

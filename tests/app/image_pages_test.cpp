@@ -433,13 +433,11 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
 }
 
 TEST_F(ImagePagesTest, AReliefMemoryCannotHoldIsToldInWordsEverywhere) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ApplyUnderALimit(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(ApplyUnderALimit());
 }
 
 TEST_F(ImagePagesTest, APictureMemoryCannotShowIsRefusedAtOpen) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(OpenUnderLimits(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(OpenUnderLimits());
 }
 
 TEST_F(ImagePagesTest, ImageEditsAndTheCrop) {

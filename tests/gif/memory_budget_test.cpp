@@ -11,6 +11,7 @@
 #include "gif/gif_image.h"
 #include "gif/painter.h"
 #include "gif_builder.h"
+#include "limited_child.h"
 #include "platform/gui_calls.h"
 
 namespace {
@@ -98,8 +99,7 @@ uint64_t MappedBytes() {
 }
 
 TEST(GIFMemoryBudget, AMemoryLimitEndsInTheGIFError) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(AnimateUnderALimit(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(AnimateUnderALimit());
 }
 
 }  // namespace

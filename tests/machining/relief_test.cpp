@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lang/lang.h"
+#include "limited_child.h"
 #include "machining/calculate.h"
 #include "machining/nc_words.h"
 #include "machining/stl_writer.h"
@@ -284,8 +285,7 @@ TEST(Relief, MemoryThatRunsOutLeavesNoHalfBuiltRelief) {
   EXPECT_EQ(grid.Columns(), 0);
   EXPECT_EQ(grid.Rows(), 0);
 
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(BuildAndReadUnderALimit(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(BuildAndReadUnderALimit());
 }
 
 TEST(Relief, StockBoxFromTheImageBox) {

@@ -256,6 +256,5 @@ namespace {
 }  // namespace
 
 TEST(Bitmap, ImagesTheMemoryCannotHoldAreNeverWrittenInto) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(MakeImagesUnderALimit(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(MakeImagesUnderALimit());
 }

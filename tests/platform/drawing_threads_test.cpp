@@ -36,8 +36,7 @@ namespace {
 }
 
 TEST(DrawingThreads, DrawingNeedsNoNewThreadOnceTheyRun) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(DrawUnderALimit(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(DrawUnderALimit());
 }
 
 }  // namespace

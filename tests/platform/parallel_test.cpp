@@ -78,8 +78,7 @@ volatile char blockRead = 0;
 }
 
 TEST(Parallel, WorkersThatRunOutOfMemoryGiveItBack) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(RunOutOfMemoryInWorkers(), testing::ExitedWithCode(0), "");
+  EXPECT_CHILD_PASSES(RunOutOfMemoryInWorkers());
 }
 
 }  // namespace
