@@ -39,8 +39,10 @@ struct Centre {
 // the written singles only round).
 class PassBuilder {
  public:
-  PassBuilder(const PassParameters& params, std::vector<Pass>& passes, std::vector<std::vector<Centre>>* centres)
-      : params_(params), passes_(passes), centres_(centres) {}
+  // `stockToLeave` is what the probe added onto every node's Z.
+  PassBuilder(const PassParameters& params, float stockToLeave, std::vector<Pass>& passes,
+              std::vector<std::vector<Centre>>* centres)
+      : params_(params), stock_(stockToLeave), passes_(passes), centres_(centres) {}
 
   float x = 0.0f, y = 0.0f, z = 0.0f;  // current node; singles, as the probes and rows set them
   Centre centre;                       // the current node's centre
@@ -97,7 +99,9 @@ class PassBuilder {
   }
 
   void AddZNoCut() {
-    const bool cut = std::fabs(z - params_.zNoCutHeight) > params_.zNoCutTolerance;
+    // The picked height is the relief's own: the stock the probe left on the node does not count, so
+    // a roughing pass leaves the picked area alone as a finishing pass does.
+    const bool cut = std::fabs((z - stock_) - params_.zNoCutHeight) > params_.zNoCutTolerance;
     switch (state) {
       case kOpenNext:
         if (cut) {
@@ -134,6 +138,7 @@ class PassBuilder {
   }
 
   const PassParameters& params_;
+  float stock_;
   std::vector<Pass>& passes_;
   std::vector<std::vector<Centre>>* centres_;
   Pass pass_;
@@ -452,7 +457,9 @@ PassList BuildPasses(const ReliefModel& relief, const ToolProbe& probe, const Pa
   }
   const CompensationGrid* heights = field ? &*field : nullptr;
   std::vector<std::vector<Centre>> centres;
-  PassBuilder builder(params, list.passes, field ? &centres : nullptr);
+  // Drill and Undefined run at the feed plane: no stock was added to their Z.
+  const float stock = probe.HasProbe() ? probe.Params().stockToLeave : 0.0f;
+  PassBuilder builder(params, stock, list.passes, field ? &centres : nullptr);
   if (params.rows0) {
     RowGeometry g{columns, rows, relief.gridOriginX, relief.gridOriginY, false};
     RowWalker(builder, relief, heights, params, g).Run(list.alongY, progress, kStageHeights0, kStageRows0);

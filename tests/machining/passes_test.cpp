@@ -276,6 +276,31 @@ TEST(Passes, ZNoCutKeepsTheRunsThatDiffer) {
   for (const PassPoint& p : back) EXPECT_EQ(p.y, 1.0);
 }
 
+TEST(Passes, ZNoCutLeavesThePickedAreaWhateverTheStockToLeave) {
+  // A white disc of radius 3 on a black background, the background picked: whatever stock a roughing
+  // pass leaves, only the disc and the ring the tool (radius 1, grown by the stock) needs around it
+  // are cut: a node more where a ramp onto the disc is raised, and one opening or closing the run.
+  ReliefModel relief = MakeRelief(15, 15, 1.0f, -1.0f);
+  for (int c = 0; c < 15; ++c)
+    for (int r = 0; r < 15; ++r)
+      if ((c - 7) * (c - 7) + (r - 7) * (r - 7) <= 9) relief.grid.At(c, r) = 0.0f;
+  PassParameters params = Rows(1.0f, true, true);
+  params.zNoCut = true;
+  params.zNoCutHeight = -1.0f;
+  params.zNoCutTolerance = 0.1f;
+  for (int32_t type : {kToolFlat, kToolSpherical}) {
+    for (float stock : {0.0f, 0.2f, 0.5f, -0.05f}) {
+      relief.stockToLeave = stock;
+      const PassList list = BuildPasses(relief, MakeProbe(relief, type, 2.0), params);
+      EXPECT_FALSE(list.passes.empty()) << "tool " << type << ", stock " << stock;
+      for (const Pass& pass : list.passes)
+        for (const PassPoint& p : pass)
+          EXPECT_LE(std::hypot(p.x - 7.0, p.y - 7.0), 3.0 + 1.0 + std::fabs(stock) + 2.0)
+              << "tool " << type << ", stock " << stock << ": the background is cut at " << p.x << ", " << p.y;
+    }
+  }
+}
+
 TEST(Passes, ProgressTellsEveryStageOfThePassesInTurn) {
   // A ball over 41 x 41 nodes both ways: the field, the heights and rows of each direction, the feed
   // moves, one after the other on one bar that never goes back.
