@@ -238,8 +238,9 @@ void TfrmMain::sbtOpenClick() {
     WaitCursor wait;
     platform::OutOfMemoryAs(lang::LangFormatOr("1784", "There is not enough memory to open %1.", {path}), [&] {
       if (document) {
-        const platform::MappedFile file(path);
-        parsed = machining::ParseDocument(file.Data(), file.Size());
+        parsed = platform::ParseFileNamed(path, [](const uint8_t* data, size_t size) {
+          return machining::ParseDocument(data, size);
+        });
       } else {
         picture = ReadPicture(path, jpeg);
       }

@@ -280,12 +280,7 @@ Bitmap ToGreyEightBit(const Bitmap& source) {
 }
 
 Bitmap DecodeImageFile(const std::string& path, Bitmap (*decode)(const uint8_t* data, size_t size)) {
-  const MappedFile file(path);
-  try {
-    return decode(file.Data(), file.Size());
-  } catch (const FormatError& e) {
-    throw FormatError(TextFormat("1380", "%1: %2", {path, e.what()}));
-  }
+  return ParseFileNamed(path, decode);
 }
 
 }  // namespace platform

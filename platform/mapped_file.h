@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/binary_stream.h"
+#include "platform/exception.h"
+#include "platform/texts.h"
 
 namespace platform {
 
@@ -27,5 +29,17 @@ class MappedFile {
   void* mapping_ = nullptr;
   Bytes fallback_;
 };
+
+// Reads the file at `path` and hands its bytes to `parse(data, size)`; a format error it raises comes
+// back naming the file, as a user who opened several needs to know which one was refused.
+template <class Parse>
+auto ParseFileNamed(const std::string& path, Parse&& parse) {
+  const MappedFile file(path);
+  try {
+    return parse(file.Data(), file.Size());
+  } catch (const FormatError& e) {
+    throw FormatError(TextFormat("1380", "%1: %2", {path, e.what()}));
+  }
+}
 
 }  // namespace platform

@@ -473,6 +473,8 @@ TEST_F(DocumentTest, DamagedDocumentsChangeNothing) {
     OpenDocument(dir_.File(c.name));
     ASSERT_EQ(dialogs_.messages.size(), 1u) << "no question of discarding the job";
     EXPECT_EQ(dialogs_.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(dialogs_.messages[0].text.rfind(dir_.File(c.name) + ": ", 0), 0u)
+        << "the refusal names the file: " << dialogs_.messages[0].text;
     EXPECT_EQ(w.WorkingBitmap(), picture);
     EXPECT_EQ(w.windowTitle(), title);
     EXPECT_EQ(Page(), app::kPageCutting);
