@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,31 @@ namespace testing_support {
 
 // Makes a named pipe at `path`; false when the system refuses one.
 inline bool MakeNamedPipe(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+// Makes a Unix socket at `path` (left there when the descriptor closes); false when the system refuses.
+// A socket's address holds 108 bytes: a longer path is reached through its folder's descriptor, so a
+// long temporary folder does not cut it.
+inline bool MakeSocket(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string address = path;
+  int folder = -1;
+  sockaddr_un un{};
+  if (path.size() >= sizeof un.sun_path && slash != std::string::npos) {
+    folder = ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY);
+    if (folder < 0) return false;
+    address = "/proc/self/fd/" + std::to_string(folder) + path.substr(slash);
+  }
+  bool bound = false;
+  if (address.size() < sizeof un.sun_path) {
+    un.sun_family = AF_UNIX;
+    address.copy(un.sun_path, address.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&un), sizeof un) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (folder >= 0) ::close(folder);
+  return bound;
+}
 
 // Watches one call that might wait on the pipe `path`. When the watchdog is not stopped within
 // `deadline`, it opens and closes the pipe's write end (without waiting) again and again: a reader

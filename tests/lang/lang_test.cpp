@@ -12,8 +12,6 @@
 #include <optional>
 #include <random>
 #include <system_error>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "lang/message_numbers.h"
@@ -275,19 +273,6 @@ TEST_F(LangTest, SubstitutionOfTextsNamingEachOtherIsBounded) {
   EXPECT_EQ(lang::LangFormatOr("9", "Cannot open %1.", {path}), "Cannot open " + path + ".");
 }
 
-// Makes a Unix socket at `path` (left there when the descriptor closes); false when the system refuses.
-bool MakeSocket(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  path.copy(address.sun_path, path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return bound;
-}
-
 // The administrator reads a file of mode 000 all the same: while it lives, a test running as root acts
 // as the unprivileged user "nobody" (65534). Ok() is false when the switch was refused.
 class UnprivilegedScope {
@@ -321,7 +306,7 @@ TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
   const fs::path pipe = languages / "pipe.lng";
   const bool piped = testing_support::MakeNamedPipe(pipe.string());
   const fs::path socket = languages / "socket.lng";
-  const bool socketMade = MakeSocket(socket.string());
+  const bool socketMade = testing_support::MakeSocket(socket.string());
   WriteLanguage("unreadable.lng", "[String]\n451=Exit?\n");
   fs::permissions(languages / "unreadable.lng", fs::perms::none);
   fs::create_symlink("loop.lng", languages / "loop.lng");

@@ -1,9 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,6 +30,7 @@
 #include "platform/qt_dialogs.h"
 #include "platform/stream.h"
 #include "platform/texts.h"
+#include "named_pipe.h"
 #include "save_faults.h"
 #include "scratch_dir.h"
 
@@ -442,14 +441,7 @@ TEST(Files, APipeOrDeviceIsWrittenNeverReplacedAndNothingElseButAFileIs) {
       if (made != 0) made = ::symlink("/dev/null", node.c_str());
     }
     if (c.kind == 'd') fs::create_directories(node + "/inner");
-    int socketFd = -1;
-    if (c.kind == 's') {
-      socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", node.c_str());
-      made = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    }
+    if (c.kind == 's') made = testing_support::MakeSocket(node) ? 0 : -1;
     ASSERT_EQ(made, 0) << where << ": " << std::strerror(errno);
     std::string path = node;
     if (c.linked) fs::create_symlink("target.nc", path = folder + "/link.nc");
@@ -462,7 +454,6 @@ TEST(Files, APipeOrDeviceIsWrittenNeverReplacedAndNothingElseButAFileIs) {
       message = e.Message();
     }
     const std::string taken = reader ? reader->Finish() : "";
-    if (socketFd >= 0) ::close(socketFd);
     if (c.error.empty()) {
       EXPECT_EQ(message, "") << where;
     } else {
