@@ -163,26 +163,30 @@ TransformOutcome TransformObjectsRepeated(cad::TKQCmp2D& drawing, std::span<cons
   TransformOutcome outcome;
   outcome.Refusal = CheckTransformRepeated(drawing, ids, step, repeat);
   if (outcome.Refusal) return outcome;
+  // The views draw the whole drawing again: once for the command, not once an object or a copy.
+  const cad::TRepaintsHeld held(drawing);
   std::vector<int32_t>& copies = outcome.Copies;
   for (const int32_t id : ids) {
-    cad::TObject2D* source = drawing.GetObject(id);
+    const cad::TObject2D* source = drawing.GetObject(id);
     if (!source || IsBitmap(source) || id < 0) continue;
     cad::TTransform2D total = step;
     for (int k = 1; k <= repeat; ++k) {
       if (k > 1) total = cad::MultiplyTransform2D(total, step);
       if (!copy) continue;
-      const int32_t copyId = cad::AddPieceOf2D(drawing, *source, CopyOf(*source))->ID;
-      const int32_t one[] = {copyId};
-      drawing.TransformObjects(one, total);
-      copies.push_back(copyId);
-      // Adding may have moved the list; look the source up again.
-      source = drawing.GetObject(id);
+      // Put in its place before it joins the drawing, as TransformObjects would after, without
+      // searching the drawing for it. The drawing holds its objects where they are: adding one
+      // moves no other.
+      std::unique_ptr<cad::TObject2D> piece = CopyOf(*source);
+      piece->Transform(total);
+      piece->ApplyTransform();
+      copies.push_back(cad::AddPieceOf2D(drawing, *source, std::move(piece))->ID);
     }
     if (!copy) {
       const int32_t one[] = {id};
       drawing.TransformObjects(one, total);
     }
   }
+  if (!copies.empty() && drawing.RepaintAfterTransform) drawing.RepaintViewports();
   return outcome;
 }
 

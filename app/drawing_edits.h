@@ -47,7 +47,8 @@ struct TransformOutcome {
 // Moves the objects `ids` by `step` applied `repeat` times (copy false), or leaves them and adds
 // `repeat` copies of each, the k-th moved by `step` applied k times, on the source's layer (copy
 // true). Bitmaps and IDs not in the drawing are skipped; a repeat below 1 counts as 1. When the check
-// refuses any step nothing changes at all.
+// refuses any step nothing changes at all. The viewports repaint once at the end, as TransformObjects
+// would (RepaintAfterTransform).
 TransformOutcome TransformObjectsRepeated(cad::TKQCmp2D& drawing, std::span<const int32_t> ids,
                                           const cad::TTransform2D& step, bool copy, int repeat);
 

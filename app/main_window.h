@@ -468,6 +468,10 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void StopCommandPick();
   // A transform left undone: the status line says why, the page stays open.
   void RefuseTransform(const TransformRefusal& refusal);
+  // The road of every command's edit of the drawing: under the hourglass, with the drawing's own
+  // repaints held back, and the 2D view repainted once at the end when `edit` answers it changed
+  // what shows (or one of its steps asked for a repaint).
+  void EditDrawing(const std::function<bool()>& edit);
   bool CommandActive() const { return commandActive_; }
   int CommandPage() const { return commandPage_; }
   void MyTrimClick();

@@ -19,6 +19,7 @@
 #include "app/glyphs.h"
 #include "app/main_window.h"
 #include "app/page_control.h"
+#include "app/wait_cursor.h"
 #include "cad/construction_commands.h"
 #include "cad/viewport2d.h"
 #include "lang/lang.h"
@@ -242,13 +243,15 @@ void TfrmMain::CommandOperationEnded(bool stopped) {
     QTimer::singleShot(0, this, [this, mode] {
       platform::RunGuarded([&] {
         if (!commandActive_ || mode_ != mode || Prg2DOperationRunning()) return;
-        if (mode == kModeDelete) {
-          for (auto& kept : DeleteObjectsKept(LocalCad_, picked_)) deleted_.push_back(std::move(kept));
-        } else {
-          MoveObjectsToLayer(LocalCad_, picked_, static_cast<uint8_t>(currentLayer_));
-        }
-        picked_.clear();
-        View2DRepaint();
+        EditDrawing([&] {
+          if (mode == kModeDelete) {
+            for (auto& kept : DeleteObjectsKept(LocalCad_, picked_)) deleted_.push_back(std::move(kept));
+          } else {
+            MoveObjectsToLayer(LocalCad_, picked_, static_cast<uint8_t>(currentLayer_));
+          }
+          picked_.clear();
+          return true;
+        });
         Prg2DStartCadOperation(mode == kModeDelete ? CadOperation::DeleteObjects : CadOperation::ChangeLayerObjects);
       });
     });
@@ -350,9 +353,11 @@ void TfrmMain::MyDeleteClick() {
 }
 
 void TfrmMain::MyUndeleteClick() {
-  RestoreObjects(LocalCad_, deleted_);
-  deleted_.clear();
-  View2DRepaint();
+  EditDrawing([this] {
+    RestoreObjects(LocalCad_, deleted_);
+    deleted_.clear();
+    return true;
+  });
   // Done at once: the pages come back.
   EndCommand();
 }
@@ -468,21 +473,25 @@ void TfrmMain::Prg2DStartCadOperation(CadOperation operation) {
 
 void TfrmMain::sbtDelSmallClick() {
   const double size = Number(Get<QLineEdit>("txtSmallX")).value_or(0.0);
-  const int removed = DeleteSmallObjects(LocalCad_, size);
-  View2DRepaint();
+  int removed = 0;
+  EditDrawing([&] {
+    removed = DeleteSmallObjects(LocalCad_, size);
+    return true;
+  });
   Get<QLabel>("stxReportSmall")->setText(Q(lang::LangString("411") + " " + std::to_string(removed)));
 }
 
 void TfrmMain::sbtMirrorAllClick() {
   const int axis = Get<platform::RadioGroup>("gprMirrorAxis")->ItemIndex();
-  if (axis >= 0) {
-    const TransformRefusal refusal = TransformAllButBitmaps(LocalCad_, cad::Mirror2D(axis));
-    if (refusal) {
-      RefuseTransform(refusal);
-      return;
-    }
+  TransformRefusal refusal;
+  EditDrawing([&] {
+    if (axis >= 0) refusal = TransformAllButBitmaps(LocalCad_, cad::Mirror2D(axis));
+    return !refusal;
+  });
+  if (refusal) {
+    RefuseTransform(refusal);
+    return;
   }
-  View2DRepaint();
   if (commandActive_) EndCommand();
   Prg2DSendUserCode(1);
   StopCommandPick();
@@ -513,17 +522,27 @@ void TfrmMain::TransformPageDone(int page) {
     // Bounded, so that a slip of the finger cannot fill the drawing (or the memory) with copies.
     const double wanted = t.repeat ? Number(Get<QLineEdit>(t.repeat)).value_or(1.0) : 1.0;
     const int repeat = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(kMaxRepeat)));
-    const TransformRefusal refusal = TransformObjectsRepeated(LocalCad_, picked_, step, copy, repeat).Refusal;
+    TransformRefusal refusal;
+    EditDrawing([&] {
+      refusal = TransformObjectsRepeated(LocalCad_, picked_, step, copy, repeat).Refusal;
+      return !refusal;
+    });
     if (refusal) {
       RefuseTransform(refusal);
       return;
     }
-    View2DRepaint();
   }
   // A value that is no number leaves the page open to be put right.
   if (valid && commandActive_) EndCommand();
   Prg2DSendUserCode(1);
   if (!commandActive_) StopCommandPick();
+}
+
+void TfrmMain::EditDrawing(const std::function<bool()>& edit) {
+  // Up from the first step to the end of the repaint, which for a large drawing is long too.
+  const WaitCursor wait;
+  const cad::TRepaintsHeld held(LocalCad_);
+  if (edit()) LocalCad_.RepaintViewports();
 }
 
 void TfrmMain::RefuseTransform(const TransformRefusal& refusal) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <utility>
 
 #include "cad/cad_exceptions.h"
 #include "cad/class_registry.h"
@@ -294,8 +296,29 @@ void TKQCmp::AddViewport(TKQViewportLink* viewport) {
 void TKQCmp::RemoveViewport(TKQViewportLink* viewport) { std::erase(viewports_, viewport); }
 
 void TKQCmp::RepaintViewports() {
+  if (repaintHolds_ > 0) {
+    repaintOwed_ = true;
+    return;
+  }
   const std::vector<TKQViewportLink*> viewports = viewports_;
   for (TKQViewportLink* viewport : viewports) viewport->Repaint();
+}
+
+TRepaintsHeld::TRepaintsHeld(TKQCmp& drawing) : drawing_(drawing), exceptions_(std::uncaught_exceptions()) {
+  ++drawing_.repaintHolds_;
+}
+
+TRepaintsHeld::~TRepaintsHeld() noexcept(false) {
+  if (--drawing_.repaintHolds_ > 0 || !std::exchange(drawing_.repaintOwed_, false)) return;
+  if (std::uncaught_exceptions() == exceptions_) {
+    drawing_.RepaintViewports();
+    return;
+  }
+  // The steps made before the exception are shown all the same; the exception is the one to report.
+  try {
+    drawing_.RepaintViewports();
+  } catch (...) {
+  }
 }
 
 void TKQCmp::RefreshViewports() {

@@ -141,6 +141,7 @@ class TKQCmp {
   void AddViewport(TKQViewportLink* viewport);
   void RemoveViewport(TKQViewportLink* viewport);
   const std::vector<TKQViewportLink*>& Viewports() const { return viewports_; }
+  // Every viewport redraws the drawing; while a TRepaintsHeld lives, once when the last one ends.
   virtual void RepaintViewports();
   virtual void RefreshViewports();
   // Draws the object on every viewport's off-screen canvas, clipped to its client area, and shows it.
@@ -177,6 +178,8 @@ class TKQCmp {
   InvalidFileVersionEvent OnInvalidFileVersion;
 
  protected:
+  friend class TRepaintsHeld;
+
   TGraphicObjList& ObjectList() { return *objects_; }
   TGraphicObjList& SourceBlockList() { return *sourceBlocks_; }
   // One pass over the source blocks removing those `remove` picks, skipping referenced ones; the
@@ -199,6 +202,25 @@ class TKQCmp {
   std::vector<TKQViewportLink*> viewports_;
   int32_t nextObjectId_ = 0;
   int32_t nextSourceBlockId_ = 0;
+  int repaintHolds_ = 0;
+  bool repaintOwed_ = false;
+};
+
+// Holds back the drawing's repaints while it lives: an edit of many steps (a thousand copies, each
+// transformed) repaints the viewports once at its end, and only when a step asked for it, instead of
+// drawing the whole drawing again at every step. Holds nest; the outermost one repaints.
+class TRepaintsHeld {
+ public:
+  explicit TRepaintsHeld(TKQCmp& drawing);
+  // A repaint that fails raises as RepaintViewports does, unless the hold ends by an exception, which
+  // goes on in its stead.
+  ~TRepaintsHeld() noexcept(false);
+  TRepaintsHeld(const TRepaintsHeld&) = delete;
+  TRepaintsHeld& operator=(const TRepaintsHeld&) = delete;
+
+ private:
+  TKQCmp& drawing_;
+  int exceptions_;
 };
 
 // The 2D drawing. Its typed AddObject, AddSourceBlock and GetObject hide the general ones, which

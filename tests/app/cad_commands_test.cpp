@@ -23,6 +23,7 @@
 #include "cad/construction.h"
 #include "cad/construction_commands.h"
 #include "cad/corner2d.h"
+#include "cad/drawing_test_support.h"
 #include "cad/perpendicular2d.h"
 #include "cad/viewport2d.h"
 #include "ezdxf_reader.h"
@@ -247,41 +248,62 @@ TEST_F(CadCommandsTest, MirrorAllMirrorsEverythingButThePicture) {
   EXPECT_TRUE(w.Called("code 1"));
 }
 
+// Whatever the number of objects and copies, the drawing is shown once, under the hourglass.
 TEST_F(CadCommandsTest, TransformPagesMoveOrCopyThePickedObjectsTheGivenNumberOfTimes) {
   struct Row {
     const char* entry;
     std::vector<std::pair<const char*, const char*>> fields;
     const char* choice;  // Copy or Move radio button
     const char* done;
-    std::vector<std::pair<double, double>> firstPoints;  // of the source, then of each copy
+    std::vector<std::pair<double, double>> firstPoints;  // of the sources, then of each one's copies
+    int lines = 1;                                       // picked: (1, 1)-(2, 1), then (1, 3)-(2, 3)
   };
   const Row rows[] = {
       {"mnuTranslate", {{"txtTransDx", "10"}, {"txtTransDy", "-5"}, {"txtTransRepeat", "3"}}, "rbtTransCopy",
        "sbtTranslateOk", {{1, 1}, {11, -4}, {21, -9}, {31, -14}}},
+      {"mnuTranslate", {{"txtTransDx", "10"}, {"txtTransDy", "-5"}, {"txtTransRepeat", "2"}}, "rbtTransCopy",
+       "sbtTranslateOk", {{1, 1}, {1, 3}, {11, -4}, {21, -9}, {11, -2}, {21, -7}}, 2},
       {"mnuTranslate", {{"txtTransDx", "10"}, {"txtTransDy", "0"}, {"txtTransRepeat", "2"}}, "rbtTransMove",
        "sbtTranslateOk", {{21, 1}}},
       {"mnuRotate", {{"txtRotateAngle", "90"}, {"txtRotateRepeat", "2"}}, "rbtRotateCopy", "sbtRotateOk",
        {{1, 1}, {-1, 1}, {-1, -1}}},
       {"mnuScale", {{"txtScaleX", "2"}, {"txtScaleRepeat", "1"}}, "rbtScaleMove", "SpeedButton3", {{2, 2}}},
+      {"mnuScale", {{"txtScaleX", "2"}, {"txtScaleRepeat", "2"}}, "rbtScaleMove", "SpeedButton3", {{4, 4}, {4, 12}}, 2},
       // A repeat count beyond any use moves the object no further than 1000 steps.
       {"mnuTranslate", {{"txtTransDx", "1"}, {"txtTransDy", "0"}, {"txtTransRepeat", "1e300"}}, "rbtTransMove",
        "sbtTranslateOk", {{1001, 1}}},
   };
+  struct View : cad::FakeViewport {
+    int underHourglass = 0;
+    void Repaint() override {
+      FakeViewport::Repaint();
+      underHourglass += QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    }
+  };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.entry);
+    SCOPED_TRACE(std::string(row.entry) + " " + row.choice + " of " + std::to_string(row.lines));
     CadMain& w = StartCad();
-    const int32_t line = AddLine(1, 1, 2, 1);
+    View view;
+    Cad().AddViewport(&view);
+    const std::vector<int32_t> lines = {AddLine(1, 1, 2, 1), AddLine(1, 3, 2, 3)};
+    if (row.lines == 1) Cad().DeleteObject(lines[1]);
     Get<QAction>(row.entry)->trigger();
     ASSERT_EQ(w.operations.back(), Op::PickObjects);
-    w.SetPickedObjects({line});
+    w.SetPickedObjects({lines.begin(), lines.begin() + row.lines});
     for (const auto& [name, text] : row.fields) Get<QLineEdit>(name)->setText(text);
     Click(row.choice);
     Click(row.done);
     EXPECT_TRUE(w.Called("code 1"));
+    EXPECT_EQ(view.repaints, 1);
+    EXPECT_EQ(view.underHourglass, 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
+    Cad().RemoveViewport(&view);
     ASSERT_EQ(Cad().NumObjects(), static_cast<int>(row.firstPoints.size()));
     auto objects = Cad().ObjectsIterator();
     size_t i = 0;
     for (cad::TGraphicObject* o = objects->First(); o; o = objects->Next(), ++i) {
+      // The sources keep their IDs; the copies take the next ones in the order they are made.
+      EXPECT_EQ(o->ID, static_cast<int32_t>(i < size_t(row.lines) ? i : i + 2 - row.lines)) << i;
       const cad::TPoint2D p = FirstPoint(o->ID);
       EXPECT_NEAR(p.X, row.firstPoints[i].first, 1e-9) << i;
       EXPECT_NEAR(p.Y, row.firstPoints[i].second, 1e-9) << i;
