@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <sstream>
 
 #include "app/drawing_edits.h"
@@ -917,6 +918,46 @@ TEST_F(CadCommandsTest, DeleteThenUndelete) {
   // A second Undelete has nothing left to bring.
   Get<QAction>("mnuUndelete")->trigger();
   EXPECT_EQ(Cad().NumObjects(), 3);
+}
+
+// After Zoom extents, Delete clicked 2 pixels off a line takes the line, though it lies inside the box
+// of a larger object added before it: that one answers "in my box" only, which never beats a real
+// hit, however wide the view (1e11 across: the 2 pixels are more than its no-distance value 1e8).
+TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBox) {
+  testing_support::RecordingMain& w = StartShown();
+  const struct {
+    const char* what;
+    double r;  // the drawing spans 0..r both ways
+    std::function<std::unique_ptr<cad::TObject2D>(double)> around;
+  } rows[] = {
+      {"a circle", 100, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"a circle", 1e11, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"an ellipse", 1e11, [](double r) { return std::make_unique<cad::TEllipse2D>(-1, cad::Point2D(0, 0), cad::Point2D(r, r)); }},
+      {"a half circle", 1e11,
+       [](double r) { return std::make_unique<cad::TArco2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2), 0, std::numbers::pi); }},
+      {"an open polyline", 1e11,
+       [](double r) {
+         const cad::TPoint2D u[] = {cad::Point2D(0, r), cad::Point2D(0, 0), cad::Point2D(r, 0), cad::Point2D(r, r)};
+         return std::make_unique<cad::TPolyline2D>(-1, u);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " " + std::to_string(row.r));
+    const int32_t around = Cad().AddObject(-1, row.around(row.r))->ID;
+    const int32_t line = AddLine(0.3 * row.r, 0.6 * row.r, 0.7 * row.r, 0.6 * row.r);
+    Click("sbtAutozoom");
+    QCoreApplication::processEvents();
+    Get<QAction>("mnuDelete")->trigger();
+    const QPoint off = Pixel(0.5 * row.r, 0.6 * row.r) - QPoint(0, 2);
+    const cad::TPoint2D at = w.VistaGrafica().ScreenToViewport(cad::Point2D(off.x(), off.y()));
+    ClickDrawing({{at.X, at.Y}});
+    EXPECT_EQ(Cad().GetObject(line), nullptr) << "the line taken";
+    EXPECT_NE(Cad().GetObject(around), nullptr);
+    EXPECT_TRUE(w.LocalPrg().IsBusy()) << "waiting for the next pick";
+    w.FormKeyPress(Qt::Key_Escape);
+    for (const int32_t id : {around, line})
+      if (Cad().GetObject(id)) Cad().DeleteObject(id);
+  }
 }
 
 // What Delete took belongs to its job: after Open, Undelete brings nothing of it into the next one.
