@@ -75,11 +75,20 @@ double Size(const cad::TRect2D& box) {
   return std::max(b.Second.X - b.First.X, b.Second.Y - b.First.Y);
 }
 
+bool IsFiniteTransform(const cad::TTransform2D& t) {
+  return std::all_of(&t.M[0][0], &t.M[0][0] + 9, [](double v) { return std::isfinite(v); });
+}
+
+double LargestLinearEntry(const cad::TTransform2D& t) {
+  const auto& m = t.M;
+  return std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
+}
+
 // How flat a transform presses a shape: the determinant of its linear part taken at the scale of its
 // largest entry, 1 for a rotation, 0 for a projection onto a line, no number for entries that are none.
 double Flatness(const cad::TTransform2D& t) {
   const auto& m = t.M;
-  const double largest = std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
+  const double largest = LargestLinearEntry(t);
   return std::abs((m[0][0] / largest) * (m[1][1] / largest) - (m[0][1] / largest) * (m[1][0] / largest));
 }
 
@@ -125,8 +134,7 @@ void FlattenableParts(cad::TObject2D& object, const cad::TTransform2D& outer, in
   auto* group = dynamic_cast<cad::TContainer2D*>(&object);
   auto* block = dynamic_cast<cad::TBlock2D*>(&object);
   // A part beyond the numbers is told by the object's box.
-  const bool finite = std::all_of(&drawn.M[0][0], &drawn.M[0][0] + 9, [](double v) { return std::isfinite(v); });
-  if (finite && Flatness(drawn) >= kFinest && (group || block || !LiesOnALine(object, drawn))) parts.insert(drawn);
+  if (IsFiniteTransform(drawn) && Flatness(drawn) >= kFinest && (group || block || !LiesOnALine(object, drawn))) parts.insert(drawn);
   if (group && !group->TooLargeToDraw()) {
     auto children = group->Objects().GetIterator();
     for (cad::TGraphicObject* child = children->First(); child; child = children->Next())
@@ -140,17 +148,13 @@ void FlattenableParts(cad::TObject2D& object, const cad::TTransform2D& outer, in
 // step presses one of its parts flat.
 TransformRefusal::Kind Verdict(const cad::TTransform2D& model, const cad::TRect2D& box, const cad::TRect2D& was,
                                bool pressedFlat) {
-  const auto& m = model.M;
-  for (const auto& row : m)
-    for (const double v : row)
-      if (!std::isfinite(v)) return TransformRefusal::NotFinite;
+  if (!IsFiniteTransform(model)) return TransformRefusal::NotFinite;
   const cad::TRect2D b = cad::ReorderRect2D(box);
   const double size = Size(b);
   if (!cad::IsFiniteRect2D(b) || !std::isfinite(size)) return TransformRefusal::NotFinite;
   // Flat: a part pressed (next to) flat; or a linear part whose entries are so small that the
   // points lose their digits.
-  const double largest = std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
-  if (!model.IsAffine() || !(largest >= std::numeric_limits<double>::min()) || pressedFlat)
+  if (!model.IsAffine() || !(LargestLinearEntry(model) >= std::numeric_limits<double>::min()) || pressedFlat)
     return TransformRefusal::Collapses;
   // Shrunk below the tolerance within which the drawing takes two points for one (a point stays one).
   const double tolerance = cad::GeometryTolerance();
