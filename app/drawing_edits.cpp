@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "cad/bitmap2d.h"
+#include "cad/blocks2d.h"
 #include "cad/construction.h"
 #include "cad/entity_tree.h"
 #include "cad/primitives2d.h"
@@ -73,21 +75,87 @@ double Size(const cad::TRect2D& box) {
   return std::max(b.Second.X - b.First.X, b.Second.Y - b.First.Y);
 }
 
-// An object of model transform `model` and box `box`, which had the box `was`.
-TransformRefusal::Kind Verdict(const cad::TTransform2D& model, const cad::TRect2D& box, const cad::TRect2D& was) {
-  const auto& m = model.M;
-  for (const auto& row : m)
-    for (const double v : row)
-      if (!std::isfinite(v)) return TransformRefusal::NotFinite;
+bool IsFiniteTransform(const cad::TTransform2D& t) {
+  return std::all_of(&t.M[0][0], &t.M[0][0] + 9, [](double v) { return std::isfinite(v); });
+}
+
+double LargestLinearEntry(const cad::TTransform2D& t) {
+  const auto& m = t.M;
+  return std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
+}
+
+// How flat a transform presses a shape: the determinant of its linear part taken at the scale of its
+// largest entry, 1 for a rotation, 0 for a projection onto a line, no number for entries that are none.
+double Flatness(const cad::TTransform2D& t) {
+  const auto& m = t.M;
+  const double largest = LargestLinearEntry(t);
+  return std::abs((m[0][0] / largest) * (m[1][1] / largest) - (m[0][1] / largest) * (m[1][0] / largest));
+}
+
+// A point, a line, or a polyline whose points (through `m`) lie on one line: a step pressing it flat
+// leaves it a line, or a point, which the size check sees. Curves and texts have a width of their own.
+bool LiesOnALine(const cad::TObject2D& object, const cad::TTransform2D& m) {
+  if (!dynamic_cast<const cad::TPunto2D*>(&object) && !dynamic_cast<const cad::TLine2D*>(&object) &&
+      !dynamic_cast<const cad::TPolyline2D*>(&object))
+    return false;
+  const cad::TPointsSet2D& set = static_cast<const cad::TPrimitive2D&>(object).Points();
+  std::vector<cad::TPoint2D> points;
+  for (int i = 0; i < set.Count(); ++i) points.push_back(cad::CartesianPoint2D(cad::TransformPoint2D(set.Points()[i], m)));
+  if (points.empty()) return true;
+  // The line through the first point and the one farthest from it; the others within kFinest of that length.
+  const cad::TPoint2D a = points[0];
+  const auto length = [&a](const cad::TPoint2D& p) { return std::hypot(p.X - a.X, p.Y - a.Y); };
+  const cad::TPoint2D b = *std::max_element(points.begin(), points.end(),
+                                            [&](const cad::TPoint2D& p, const cad::TPoint2D& q) { return length(p) < length(q); });
+  const double l = length(b);
+  if (l == 0) return true;
+  const double ux = (b.X - a.X) / l, uy = (b.Y - a.Y) / l;
+  return std::all_of(points.begin(), points.end(),
+                     [&](const cad::TPoint2D& p) { return std::abs(ux * (p.Y - a.Y) - uy * (p.X - a.X)) <= kFinest * l; });
+}
+
+// Transforms in a fixed order, so that a set holds each once.
+struct TransformOrder {
+  bool operator()(const cad::TTransform2D& a, const cad::TTransform2D& b) const {
+    return std::lexicographical_compare(&a.M[0][0], &a.M[0][0] + 9, &b.M[0][0], &b.M[0][0] + 9);
+  }
+};
+using TransformSet = std::set<cad::TTransform2D, TransformOrder>;
+
+// The transforms, each once, through which `object` (drawn through `outer`) draws the parts a step
+// can press flat, those flat already left out: itself unless it lies on a line; a group or a
+// placement itself, as its pick goes through the inverse of its transform, and what it draws through
+// that (a circle in a group is pressed by the group's transform and its own). A group too large to
+// draw, or past the nesting or the objects a drawing enters, draws nothing.
+void FlattenableParts(cad::TObject2D& object, const cad::TTransform2D& outer, int depth, int64_t& budget,
+                      TransformSet& parts) {
+  if (depth > cad::TContainer2D::kMaxNesting || --budget < 0) return;
+  const cad::TTransform2D drawn = object.HasTransform() ? cad::MultiplyTransform2D(object.GetModelTransform(), outer) : outer;
+  auto* group = dynamic_cast<cad::TContainer2D*>(&object);
+  auto* block = dynamic_cast<cad::TBlock2D*>(&object);
+  // A part beyond the numbers is told by the object's box.
+  if (IsFiniteTransform(drawn) && Flatness(drawn) >= kFinest && (group || block || !LiesOnALine(object, drawn))) parts.insert(drawn);
+  if (group && !group->TooLargeToDraw()) {
+    auto children = group->Objects().GetIterator();
+    for (cad::TGraphicObject* child = children->First(); child; child = children->Next())
+      if (auto* part = dynamic_cast<cad::TObject2D*>(child)) FlattenableParts(*part, drawn, depth + 1, budget, parts);
+  } else if (block && block->SourceBlock()) {
+    FlattenableParts(*block->SourceBlock(), drawn, depth + 1, budget, parts);
+  }
+}
+
+// An object of model transform `model` and box `box`, which had the box `was`; `pressedFlat`: the
+// step presses one of its parts flat.
+TransformRefusal::Kind Verdict(const cad::TTransform2D& model, const cad::TRect2D& box, const cad::TRect2D& was,
+                               bool pressedFlat) {
+  if (!IsFiniteTransform(model)) return TransformRefusal::NotFinite;
   const cad::TRect2D b = cad::ReorderRect2D(box);
   const double size = Size(b);
   if (!cad::IsFiniteRect2D(b) || !std::isfinite(size)) return TransformRefusal::NotFinite;
-  // Flat: a linear part whose determinant, taken at the scale of its largest entry, is (next to)
-  // nothing; or whose entries are so small that the points lose their digits.
-  const double largest = std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
-  if (!model.IsAffine() || !(largest >= std::numeric_limits<double>::min())) return TransformRefusal::Collapses;
-  const double flatness = std::abs((m[0][0] / largest) * (m[1][1] / largest) - (m[0][1] / largest) * (m[1][0] / largest));
-  if (!(flatness >= kFinest)) return TransformRefusal::Collapses;
+  // Flat: a part pressed (next to) flat; or a linear part whose entries are so small that the
+  // points lose their digits.
+  if (!model.IsAffine() || !(LargestLinearEntry(model) >= std::numeric_limits<double>::min()) || pressedFlat)
+    return TransformRefusal::Collapses;
   // Shrunk below the tolerance within which the drawing takes two points for one (a point stays one).
   const double tolerance = cad::GeometryTolerance();
   if (size < tolerance && Size(was) >= tolerance) return TransformRefusal::Collapses;
@@ -110,11 +178,18 @@ TransformRefusal CheckTransformRepeated(cad::TKQCmp2D& drawing, std::span<const 
     // The box the object has now, through the steps taken: never smaller than the box it will have.
     const cad::TRect2D box = object->Extents();
     const cad::TTransform2D model = object->GetModelTransform();
+    // Flattening is judged by the shapes drawn: a horizontal line scaled Y 0 stays a line.
+    TransformSet parts;
+    int64_t budget = cad::TContainer2D::kMaxDrawnObjects;
+    FlattenableParts(*object, cad::IdentityTransform2D, 0, budget, parts);
     cad::TTransform2D total = step;
     for (int k = 1; k <= refusal.Steps; ++k) {
       if (k > 1) total = cad::MultiplyTransform2D(total, step);
+      const bool pressedFlat = std::any_of(parts.begin(), parts.end(), [&total](const cad::TTransform2D& part) {
+        return !(Flatness(cad::MultiplyTransform2D(part, total)) >= kFinest);
+      });
       const TransformRefusal::Kind what =
-          Verdict(cad::MultiplyTransform2D(model, total), cad::TransformBoundingBox2D(box, total), box);
+          Verdict(cad::MultiplyTransform2D(model, total), cad::TransformBoundingBox2D(box, total), box, pressedFlat);
       if (what == TransformRefusal::None) continue;
       // The earliest step over all the objects is the one the user is told.
       if (!refusal || k < refusal.Step) {

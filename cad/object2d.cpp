@@ -1,5 +1,7 @@
 #include "cad/object2d.h"
 
+#include <cmath>
+
 #include "cad/cad_exceptions.h"
 #include "cad/class_registry.h"
 #include "cad/geometry_drawing.h"
@@ -138,7 +140,20 @@ void TObject2D::ResetTransform() {
 }
 
 TPoint2D TObject2D::ToObjectPoint(const TPoint2D& p) const {
-  return TransformPoint2D(p, InvertTransform2D(GetModelTransform()));
+  const TTransform2D t = GetModelTransform();
+  if (!t.IsAffine() || IsInvertibleTransform2D(t)) return TransformPoint2D(p, InvertTransform2D(t));
+  // A flat transform (a line scaled Y 0 keeps one) draws onto a line, and has no inverse: the point
+  // it takes to the foot of `p` on that line, so that a node edited goes where the pointer is.
+  const auto& m = t.M;
+  const bool first = std::hypot(m[0][0], m[0][1]) >= std::hypot(m[1][0], m[1][1]);
+  const double wx = first ? m[0][0] : m[1][0], wy = first ? m[0][1] : m[1][1], w = std::hypot(wx, wy);
+  const TPoint2D c = CartesianPoint2D(p);
+  if (!(w > 0)) return c;  // it draws onto a point
+  const double ux = wx / w, uy = wy / w;
+  const double along = (c.X - m[2][0]) * ux + (c.Y - m[2][1]) * uy;
+  // The object point q goes to the origin's image plus (q . d) along the line.
+  const double dx = m[0][0] * ux + m[0][1] * uy, dy = m[1][0] * ux + m[1][1] * uy, d = std::hypot(dx, dy);
+  return Point2D(dx / d * (along / d), dy / d * (along / d));
 }
 
 void TObject2D::SetHandler(TObject2DHandler* handler) {

@@ -91,7 +91,8 @@ class TObject2D : public TGraphicObject {
   // An identity drops the model transform; always drops the current one; no notification.
   void SetModelTransform(const TTransform2D& m);
   void ResetTransform();
-  // The point in object coordinates (through the inverse of GetModelTransform).
+  // The point in object coordinates (through the inverse of GetModelTransform); where a flat one
+  // has none, the point it takes to the foot of `p` on the line it draws onto.
   TPoint2D ToObjectPoint(const TPoint2D& p) const;
 
   TObject2DHandler* Handler() const { return handler_; }

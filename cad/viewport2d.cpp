@@ -210,11 +210,15 @@ TObject2D* TKQViewport2D::HitTestObject(const TPoint2D& point, int aperture, int
     // drawing units (a view some 2e10 units across) would take for a hit, and keep as the distance
     // to beat: the object really hit beyond it would lose.
     if (code == PICK_NOOBJECT) continue;
-    if (code >= bestCode && distance <= bestDistance) {
+    // A box-only answer holds the pick only until a real hit: its distance is no measure (a curve's
+    // box answers with the no-distance value 1e8, nearer than a line hit 2 pixels off in a view
+    // 1e11 wide), so the first real hit is measured against the aperture alone.
+    const bool firstRealHit = code > PICK_INBBOX && bestCode <= PICK_INBBOX;
+    if (code >= bestCode && distance <= (firstRealHit ? apertureUnits : bestDistance)) {
       found = o;
       bestCode = code;
       bestDistance = distance;
-      if (stopAtFirst) break;
+      if (stopAtFirst && code > PICK_INBBOX) break;
     }
   }
   pickCode = found ? bestCode : PICK_NOOBJECT;

@@ -75,7 +75,8 @@ class TKQViewport2D : public TKQViewport {
   // The object's rubber band on the screen only: drawing it twice removes it.
   void DrawRubberObject(TObject2D& object, bool showControlPoints);
   // The object within `aperture` pixels of `point` (drawing units) with the best pick code and then
-  // the least distance, the later in the list among equals; with `stopAtFirst` the first such. Only
+  // the least distance, the later in the list among equals; an answer of the box alone (PICK_INBBOX)
+  // loses to any real hit, whatever distance it came with. With `stopAtFirst` the first real hit. Only
   // objects of PickClass, visible, styled by their layer, on an active and visible layer. None
   // (code PICK_NOOBJECT) without a drawing or while one of its lists has an iterator open.
   TObject2D* HitTestObject(const TPoint2D& point, int aperture, int& pickCode, bool stopAtFirst = false);

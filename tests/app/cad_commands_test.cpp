@@ -13,12 +13,14 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <sstream>
 
 #include "app/drawing_edits.h"
 #include "app/glyphs.h"
 #include "app/page_control.h"
 #include "cad/bitmap2d.h"
+#include "cad/blocks2d.h"
 #include "cad/break2d.h"
 #include "cad/construction.h"
 #include "cad/construction_commands.h"
@@ -803,23 +805,30 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
 }
 
 // Scale, Rotate, Translate and Mirror refuse, in the status line, a step that would flatten an
-// object, take it beyond the largest number or out of the view's reach, and leave the drawing exactly
-// as it was; sound steps, huge ones included, go through. Either way every object the step leaves can
-// be picked after Zoom extents (Delete takes it).
+// object (a circle, or one in a group; a horizontal line scaled Y 0 stays a line), take it beyond the
+// largest number or out of the view's reach, and leave the drawing exactly as it was; sound steps,
+// huge ones included, go through. Either way every object the step leaves can be picked after Zoom
+// extents (Delete takes it).
 TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutOfReach) {
   // The refusals' numbers read from the language file, so that a wrong one shows.
   std::string language = testing_support::kLanguage;
   language += "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
   dir_.Write("language/english.lng", language);
+  enum Made { Circle, Line, GroupedCircle };
   const struct {
     const char* what;
-    cad::TTransform2D before;  // put on the circle first, as no page would
+    cad::TTransform2D before;  // put on the circle first (in a group, on the circle), as no page would
     const char* entry;
     std::vector<std::pair<const char*, const char*>> fields;
     std::vector<const char*> buttons;  // clicked in order, Done or "All entities" last
     std::string status;                // empty: the step is sound
     int objects;                       // in the drawing afterwards, the picture included
+    Made made = Circle;                // what the step is taken to
   } rows[] = {
+      {"Scale Y 0 of a horizontal line", {}, "mnuScale", {{"txtScaleX", "1"}, {"txtScaleY", "0"}}, {"rbtScaleXy", "SpeedButton3"}, "", 2, Line},
+      {"Scale Y 0 of a group", {}, "mnuScale", {{"txtScaleX", "1"}, {"txtScaleY", "0"}}, {"rbtScaleXy", "SpeedButton3"}, "flat", 2, GroupedCircle},
+      {"Scale Y 1e-7 of a group holding a circle pressed 1e-6", cad::Scale2D(1, 1e-6), "mnuScale", {{"txtScaleX", "1"}, {"txtScaleY", "1e-7"}},
+       {"rbtScaleXy", "SpeedButton3"}, "flat", 2, GroupedCircle},
       {"Scale by 0", {}, "mnuScale", {{"txtScaleX", "0"}}, {"rbtScaleUniform", "rbtScaleMove", "SpeedButton3"}, "flat", 2},
       {"Scale Y 0", {}, "mnuScale", {{"txtScaleX", "1"}, {"txtScaleY", "0"}}, {"rbtScaleXy", "SpeedButton3"}, "flat", 2},
       {"Scale X 1e-13 of Y", {}, "mnuScale", {{"txtScaleX", "1e-13"}, {"txtScaleY", "1"}}, {"rbtScaleXy", "SpeedButton3"}, "flat", 2},
@@ -848,12 +857,24 @@ TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutO
     testing_support::RecordingMain& w = StartShown();
     Open(picture_);
     const std::string wizard = Status();
-    const int32_t circle = Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(30, 15), cad::Point2D(35, 15)))->ID;
-    const int32_t one[] = {circle};
-    Cad().TransformObjects(one, row.before);
-    // A point of the circle's rim that is none of its control points, where the circle now lies.
-    auto rim = [this](int32_t id) {
-      const cad::TPoint2D p = cad::TransformPoint2D(cad::Point2D(30, 20), Cad().GetObject(id)->GetModelTransform());
+    std::unique_ptr<cad::TObject2D> made;
+    if (row.made == Line) made = std::make_unique<cad::TLine2D>(-1, cad::Point2D(20, 15), cad::Point2D(40, 15));
+    else made = std::make_unique<cad::TCerchio2D>(row.made == Circle ? -1 : 1, cad::Point2D(30, 15), cad::Point2D(35, 15));
+    made->Transform(row.before);
+    made->ApplyTransform();
+    if (row.made == GroupedCircle) {
+      auto group = std::make_unique<cad::TContainer2D>(-1);
+      group->AddChild(std::move(made));
+      made = std::move(group);
+    }
+    const int32_t circle = Cad().AddObject(-1, std::move(made))->ID;
+    // A point of the outline that is none of the control points, where the object now lies.
+    auto rim = [this, &row](int32_t id) {
+      cad::TObject2D* object = Cad().GetObject(id);
+      cad::TTransform2D m = object->GetModelTransform();
+      if (auto* group = dynamic_cast<cad::TContainer2D*>(object))
+        m = cad::MultiplyTransform2D(static_cast<cad::TObject2D*>(group->Objects().GetIterator()->First())->GetModelTransform(), m);
+      const cad::TPoint2D p = cad::TransformPoint2D(row.made == Line ? cad::Point2D(30, 15) : cad::Point2D(30, 20), m);
       return std::pair{p.X, p.Y};
     };
     // Each object's transform, to the last bit.
@@ -939,6 +960,46 @@ TEST_F(CadCommandsTest, DeleteThenUndelete) {
   // A second Undelete has nothing left to bring.
   Get<QAction>("mnuUndelete")->trigger();
   EXPECT_EQ(Cad().NumObjects(), 3);
+}
+
+// After Zoom extents, Delete clicked 2 pixels off a line takes the line, though it lies inside the box
+// of a larger object added before it: that one answers "in my box" only, which never beats a real
+// hit, however wide the view (1e11 across: the 2 pixels are more than its no-distance value 1e8).
+TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBox) {
+  testing_support::RecordingMain& w = StartShown();
+  const struct {
+    const char* what;
+    double r;  // the drawing spans 0..r both ways
+    std::function<std::unique_ptr<cad::TObject2D>(double)> around;
+  } rows[] = {
+      {"a circle", 100, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"a circle", 1e11, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"an ellipse", 1e11, [](double r) { return std::make_unique<cad::TEllipse2D>(-1, cad::Point2D(0, 0), cad::Point2D(r, r)); }},
+      {"a half circle", 1e11,
+       [](double r) { return std::make_unique<cad::TArco2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2), 0, std::numbers::pi); }},
+      {"an open polyline", 1e11,
+       [](double r) {
+         const cad::TPoint2D u[] = {cad::Point2D(0, r), cad::Point2D(0, 0), cad::Point2D(r, 0), cad::Point2D(r, r)};
+         return std::make_unique<cad::TPolyline2D>(-1, u);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " " + std::to_string(row.r));
+    const int32_t around = Cad().AddObject(-1, row.around(row.r))->ID;
+    const int32_t line = AddLine(0.3 * row.r, 0.6 * row.r, 0.7 * row.r, 0.6 * row.r);
+    Click("sbtAutozoom");
+    QCoreApplication::processEvents();
+    Get<QAction>("mnuDelete")->trigger();
+    const QPoint off = Pixel(0.5 * row.r, 0.6 * row.r) - QPoint(0, 2);
+    const cad::TPoint2D at = w.VistaGrafica().ScreenToViewport(cad::Point2D(off.x(), off.y()));
+    ClickDrawing({{at.X, at.Y}});
+    EXPECT_EQ(Cad().GetObject(line), nullptr) << "the line taken";
+    EXPECT_NE(Cad().GetObject(around), nullptr);
+    EXPECT_TRUE(w.LocalPrg().IsBusy()) << "waiting for the next pick";
+    w.FormKeyPress(Qt::Key_Escape);
+    for (const int32_t id : {around, line})
+      if (Cad().GetObject(id)) Cad().DeleteObject(id);
+  }
 }
 
 // What Delete took belongs to its job: after Open, Undelete brings nothing of it into the next one.

@@ -1,5 +1,7 @@
 #include "cad/object2d.h"
 
+#include <numbers>
+
 #include "cad/primitives2d.h"
 #include "entity_test_support.h"
 
@@ -46,6 +48,11 @@ TEST_F(Object2DTest, TransformsComposeBakeAndReset) {
   const TPoint2D back = line.ToObjectPoint(TransformPoint2D(p, line.GetModelTransform()));
   EXPECT_NEAR(back.X, 4, 1e-12);
   EXPECT_NEAR(back.Y, 7, 1e-12);
+  // Turned upright, then scaled X 0 and moved: drawn on x = 3, where a point is taken to its foot.
+  line.SetModelTransform(MultiplyTransform2D(MultiplyTransform2D(Rotate2D(std::numbers::pi / 2), Scale2D(0, 1)), Translate2D(3, 0)));
+  const TPoint2D foot = TransformPoint2D(line.ToObjectPoint(Point2D(-8, 5)), line.GetModelTransform());
+  EXPECT_NEAR(foot.X, 3, 1e-12);
+  EXPECT_NEAR(foot.Y, 5, 1e-12);
 
   // Saving bakes the current transform into the model transform: the object is changed.
   const TTransform2D total = line.GetModelTransform();

@@ -117,9 +117,12 @@ TEST_F(Viewport2DTest, PickingFindsTheLaterOfEqualsAndSkipsWhatCannotBePicked) {
   EXPECT_TRUE(IsSamePoint2D(view->ViewportToObject(*diagonal, Point2D(13, 4)), Point2D(3, 4)));
 
   // A view 1e12 units wide: 5 pixels are billions of units, more than the no-distance value 1e8 the
-  // lines above answer with their "nothing here"; the line hit 3e8 away is found all the same.
+  // lines above answer with their "nothing here", and the circle before the line with its "in my box";
+  // the line hit 3e8 away is found all the same, even by the pick that stops at the first.
   view->ShowWindowRect(Rect2D(0, 0, 1e12, 1e12));
+  drawing.AddObject(-1, std::make_unique<TCerchio2D>(-1, Point2D(5e11, 5e11), Point2D(1e12, 5e11)));
   TLine2D* far = AddLine(0, 5e11, 1e12, 5e11);
+  EXPECT_EQ(view->HitTestObject(Point2D(4e11, 5e11 + 3e8), 5, code, true), far);
   EXPECT_EQ(view->HitTestObject(Point2D(4e11, 5e11 + 3e8), 5, code), far);
   EXPECT_EQ(code, PICK_ONOBJECT);
   EXPECT_EQ(view->HitTestObject(Point2D(1e12 - 3e8, 5e11 + 3e8), 5, code), far);
