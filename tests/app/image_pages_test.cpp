@@ -409,9 +409,7 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
   // relief is never built from the last text that read as a number on the way ("0.5", "-1.5").
   const float white = w.Relief().grid.At(0, 0), black = w.Relief().grid.At(39, 0);
   const struct {
-    const char* field;
-    const char* keys;
-    const char* said;
+    const char *field, *keys, *said;
   } typos[] = {
       {"txtWhiteD", "0.5.5", "Depth for white: \"0.5.5\" is not a number."},
       {"txtBlackD", "-1.5-", "Depth for black: \"-1.5-\" is not a number."},
@@ -428,8 +426,7 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
       ASSERT_EQ(dialogs_.messages.size(), 1u);
       EXPECT_EQ(dialogs_.messages[0].text, t.said);
       EXPECT_EQ(Page(), app::kPageDepth);
-      EXPECT_FLOAT_EQ(w.Relief().grid.At(0, 0), white);
-      EXPECT_FLOAT_EQ(w.Relief().grid.At(39, 0), black);
+      EXPECT_EQ(std::pair(w.Relief().grid.At(0, 0), w.Relief().grid.At(39, 0)), std::pair(white, black));
     }
     Field(t.field)->setText(shown);
   }
@@ -438,8 +435,7 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
   Click("sbtPrevB3");
   dialogs_.messages.clear();
   Click("sbtNextB2");
-  EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(Page(), app::kPageDepth);
+  EXPECT_TRUE(dialogs_.messages.empty() && Page() == app::kPageDepth);
   EXPECT_TRUE(w.Relief().gridStale) << "not built from the white depth 1";
   Type("txtWhiteD", "0");
   Click("sbtProfApply");

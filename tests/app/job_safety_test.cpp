@@ -575,9 +575,7 @@ TEST_F(JobSafetyTest, PagesReachedWithCtrlTabBuildTheReliefFirst) {
   // A field the relief is made from that is no number stops the way at its page, in words naming it,
   // and no relief is built from the value in force before.
   const struct {
-    const char* field;
-    const char* text;
-    const char* said;
+    const char *field, *text, *said;
     int page;
   } typos[] = {
       {"txtVecLarg", "20.0.", "Width: \"20.0.\" is not a number.", app::kPageDimension},
@@ -596,7 +594,6 @@ TEST_F(JobSafetyTest, PagesReachedWithCtrlTabBuildTheReliefFirst) {
     EXPECT_TRUE(main_->Relief().grid.Empty());
     Edit(t.field)->setText(shown);
   }
-  dialogs_.messages.clear();
   for (int i = 0; i < 5 && Page() != app::kPageCutting; ++i) ctrlTab();
   ASSERT_EQ(Page(), app::kPageCutting) << Messages();
   EXPECT_EQ(main_->Relief().grid.Columns(), 40) << "the relief was built on the way";
