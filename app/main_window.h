@@ -42,6 +42,7 @@
 #include "machining/relief_model.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/numbers.h"
 #include "platform/exception.h"
 #include "platform/memory.h"
 #include "platform/form.h"
@@ -373,7 +374,8 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // Page 45, reference point.
   void rbtOrigineClick();
   void txtOriginChange();
-  // False when nothing was placed (no origin, no picture, or the user kept the drawing).
+  // Raises FormatError naming a field that is no number; false when nothing was placed (no picture,
+  // or the user kept the drawing).
   bool OriginFieldEnter();
   void sbtSetOriginClick();
   void sbtOrigineApplyClick();
@@ -820,11 +822,34 @@ class TfrmMain : public platform::MainForm, public GridHost {
   void ResizeReliefBox();
   void ShowSizeFields();
   void ApplySize();
-  // The work of Next on page 45: the relief built when stale, the 3D view shown. Raises when the
-  // relief cannot be built (the page control then goes back to page 45).
-  void EnterReliefPages();
+  // The work of Next on page 45 on the way to `page` (46-49): the relief built when stale, the 3D view
+  // shown. Raises when a field the relief is made from on a page before `page` is no number (that
+  // page is shown) or the relief cannot be built (the page control then goes back to page 45). The
+  // depth page itself is shown without building while a depth field is no number: it is put right there.
+  void EnterReliefPages(int page);
   // Builds the height grid when the picture, its box or the depths changed since; true when it did.
+  // Raises first when a field it is made from is no number, so it is never built from an earlier value.
   bool BuildReliefIfStale();
+  // A number field the window reads, with the page it is on and the numbered text naming it.
+  struct NumberField {
+    int page;
+    const QLineEdit* field;
+    const char* number;
+    const char* name;  // English
+    platform::FieldRange range;
+  };
+  // The fields the relief is made from, in page order: size, reference point, depths.
+  std::vector<NumberField> ReliefFields() const;
+  // The first of them on a page before `page` whose text is no number (a size: none above 0); none
+  // when all read.
+  std::optional<NumberField> UnreadReliefField(int page) const;
+  // Raises FormatError naming the first of them on a page before `page` whose text is no number; with
+  // `showPage` its page is shown when the user is past it.
+  void CheckReliefFields(int page, bool showPage);
+  // A number field's value; FormatError naming the field (text `number`, English `name`) for a text
+  // that is no number or out of `range`.
+  static float ReadNumberField(const QLineEdit* field, const char* number, const char* name,
+                               platform::FieldRange range = platform::FieldRange::Any);
   // On the cutting page: a program out of date can be calculated, not listed.
   void ArmCalculate();
   // The command that runs now hides every page (999).
@@ -849,6 +874,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // The layer chosen on the layer page; -1 for none, or while the program fills the page.
   int SelectedLayer() const;
   void FinishZNoCutPick();
+  // The "Z no cut" tolerance the field shows becomes the job's; FormatError naming the field when its
+  // text is no number, so no earlier tolerance is used in its place.
+  void TakeZNoCutTolerance();
   // A depth field changed: `set` takes its value when it is a number; the relief must be applied again.
   void DepthChanged(const QLineEdit* field, void (*set)(machining::ReliefModel&, float));
   void WriteSettingsBack();

@@ -285,21 +285,19 @@ void TfrmMain::sbtOpenClick() {
 
 machining::TDocumentRecord TfrmMain::RecordFromFields() const {
   if (!tool_) throw platform::Exception(lang::LangStringOr("1005", "There is no tool window to take the tool from."));
-  auto number = [](const QLineEdit* field, const std::string& what) {
-    return platform::ReadSingleField(field->text().toStdString(), what);
-  };
   machining::TDocumentRecord r;
-  r.width = number(txtVecLarg_, lang::LangStringOr("1006", "Width"));
-  r.height = number(txtVecAlt_, lang::LangStringOr("1007", "Height"));
-  r.referenceX = number(txtOriginX_, lang::LangStringOr("1008", "Reference point X"));
-  r.referenceY = number(txtOriginY_, lang::LangStringOr("1009", "Reference point Y"));
-  r.zWhite = number(txtWhiteD_, lang::LangStringOr("1010", "Depth for white"));
-  r.zBlack = number(txtBlackD_, lang::LangStringOr("1011", "Depth for black"));
-  r.feedPlane = number(txtFeedPlane_, lang::LangStringOr("1012", "Feed plane"));
-  r.maxStepover = number(txtIncXY_, lang::LangStringOr("1013", "Max. stepover"));
-  r.stockToLeave = number(txtStock_, lang::LangStringOr("1014", "Stock to leave"));
-  r.filter = number(txtFilter_, lang::LangStringOr("1015", "Filter"));
-  r.zStep = number(txtAspor_Z_, lang::LangStringOr("1016", "Z step"));
+  // Any number: a size out of range is refused later with the words Open has for it.
+  r.width = ReadNumberField(txtVecLarg_, "1006", "Width");
+  r.height = ReadNumberField(txtVecAlt_, "1007", "Height");
+  r.referenceX = ReadNumberField(txtOriginX_, "1008", "Reference point X");
+  r.referenceY = ReadNumberField(txtOriginY_, "1009", "Reference point Y");
+  r.zWhite = ReadNumberField(txtWhiteD_, "1010", "Depth for white");
+  r.zBlack = ReadNumberField(txtBlackD_, "1011", "Depth for black");
+  r.feedPlane = ReadNumberField(txtFeedPlane_, "1012", "Feed plane");
+  r.maxStepover = ReadNumberField(txtIncXY_, "1013", "Max. stepover");
+  r.stockToLeave = ReadNumberField(txtStock_, "1014", "Stock to leave");
+  r.filter = ReadNumberField(txtFilter_, "1015", "Filter");
+  r.zStep = ReadNumberField(txtAspor_Z_, "1016", "Z step");
   r.depthCuts = sedPass_Z_->value();
   r.rows0 = chkOrizzontale_->isChecked();
   r.rows90 = chkVerticale_->isChecked();
@@ -423,6 +421,8 @@ void TfrmMain::sbtSaveClick() {
         // What Open would refuse is said before anything is asked or written.
         record.reset();
         if (type == kSaveDocument) record = RecordToSave();
+        // An STL file is the relief: one built from an earlier value than a field shows is refused now.
+        if (type == kSaveStl) CheckReliefFields(kPageNcFile, false);
         if (type == kSaveDxf && !DxfHasEntity()) return {};
         status.wroteNothing = false;
         return path;

@@ -455,25 +455,21 @@ void TfrmMain::txtOriginChange() {
   togliChk();
 }
 
-namespace {
-// The origin the reference fields give (the fields show the origin with its sign changed).
-std::optional<std::pair<float, float>> OriginOf(const QLineEdit* x, const QLineEdit* y) {
-  const auto valueX = platform::ParseSingleField(x->text().toStdString());
-  const auto valueY = platform::ParseSingleField(y->text().toStdString());
-  if (!valueX || !valueY) return std::nullopt;
-  return std::pair{-*valueX, -*valueY};
-}
-}  // namespace
-
 bool TfrmMain::OriginFieldEnter() {
-  const auto origin = OriginOf(txtOriginX_, txtOriginY_);
-  if (!origin || !job_.workBitmap) return false;
+  if (!job_.workBitmap) return false;
+  // Both fields must read: a text that is no number is refused in words, not left beside the origin
+  // in force. The fields show the origin with its sign changed.
+  float originX = 0.0f, originY = 0.0f;
+  for (const NumberField& f : ReliefFields()) {
+    if (f.field == txtOriginX_) originX = -ReadNumberField(f.field, f.number, f.name);
+    if (f.field == txtOriginY_) originY = -ReadNumberField(f.field, f.number, f.name);
+  }
   if (!MayDropDrawnWork()) {
     RestorePlacedFields();
     return false;
   }
-  job_.relief.originX = origin->first;
-  job_.relief.originY = origin->second;
+  job_.relief.originX = originX;
+  job_.relief.originY = originY;
   Cad2DClearObjects();
   PlaceImage(true);
   ResizeReliefBox();
@@ -516,17 +512,10 @@ void TfrmMain::OrigineRast(double x, double y) {
   ForgetPlacedFields();
 }
 
-namespace {
-// A depth field's value: none for a text that is no number ("-" or "." alone, a typo).
-std::optional<float> DepthValue(const QLineEdit* field) {
-  const std::string text = field->text().toStdString();
-  if (text.empty() || text == "-" || text == ".") return std::nullopt;
-  return platform::ParseSingleField(text);
-}
-}  // namespace
-
 void TfrmMain::DepthChanged(const QLineEdit* field, void (*set)(machining::ReliefModel&, float)) {
-  const auto value = DepthValue(field);
+  // A text that is no number (a lone "-" while typing, a typo) changes nothing here: Apply and Next
+  // refuse it, naming the field.
+  const auto value = platform::ParseSingleField(field->text().toStdString());
   if (!value) return;
   set(job_.relief, *value);
   MarkReliefStale();
@@ -541,7 +530,38 @@ void TfrmMain::txtWhiteDChange() { DepthChanged(txtWhiteD_, machining::SetWhiteD
 
 void TfrmMain::txtBlackDChange() { DepthChanged(txtBlackD_, machining::SetBlackDepth); }
 
+std::vector<TfrmMain::NumberField> TfrmMain::ReliefFields() const {
+  using platform::FieldRange;
+  return {{kPageDimension, txtVecLarg_, "1006", "Width", FieldRange::Positive},
+          {kPageDimension, txtVecAlt_, "1007", "Height", FieldRange::Positive},
+          {kPageReference, txtOriginX_, "1008", "Reference point X", FieldRange::Any},
+          {kPageReference, txtOriginY_, "1009", "Reference point Y", FieldRange::Any},
+          {kPageDepth, txtWhiteD_, "1010", "Depth for white", FieldRange::Any},
+          {kPageDepth, txtBlackD_, "1011", "Depth for black", FieldRange::Any}};
+}
+
+std::optional<TfrmMain::NumberField> TfrmMain::UnreadReliefField(int page) const {
+  for (const NumberField& f : ReliefFields())
+    if (f.page < page && !platform::ParseSingleField(f.field->text().toStdString(), f.range)) return f;
+  return std::nullopt;
+}
+
+void TfrmMain::CheckReliefFields(int page, bool showPage) {
+  const std::optional<NumberField> unread = UnreadReliefField(page);
+  if (!unread) return;
+  if (showPage && ActivePage() > unread->page) {
+    SetActivePage(unread->page);
+    ShowPageStatus(unread->page);
+  }
+  ReadNumberField(unread->field, unread->number, unread->name, unread->range);
+}
+
+float TfrmMain::ReadNumberField(const QLineEdit* field, const char* number, const char* name, platform::FieldRange range) {
+  return platform::ReadSingleField(field->text().toStdString(), lang::LangStringOr(number, name), range);
+}
+
 bool TfrmMain::BuildReliefIfStale() {
+  CheckReliefFields(kPageNcFile, false);
   if (!job_.relief.gridStale) return false;
   machining::ReliefBuild build;
   try {
@@ -560,6 +580,8 @@ bool TfrmMain::BuildReliefIfStale() {
 }
 
 void TfrmMain::sbtProfApplyClick() {
+  // Refuses a depth field that is no number even when nothing is stale: the relief shown is not
+  // what the field says.
   BuildReliefIfStale();
   stockBox_.positionZ = job_.relief.zWhite - job_.relief.depth / 2.0f;
   stockBox_.cubeDepth = job_.relief.depth;

@@ -248,7 +248,14 @@ void TfrmMain::btnZNCClick() {
   Messaggio(lang::LangStringOr("1650", "Z no cut: click the point whose height is left uncut."));
 }
 
-void TfrmMain::sbtZNCRegenClick() { Scene3DRebuildSurface(); }
+void TfrmMain::sbtZNCRegenClick() {
+  TakeZNoCutTolerance();
+  Scene3DRebuildSurface();
+}
+
+void TfrmMain::TakeZNoCutTolerance() {
+  job_.zNoCutTolerance = ReadNumberField(txtFiltroZNC_, "1910", "Z no cut tolerance");
+}
 
 void TfrmMain::txtFiltroZNCChange() {
   if (!job_.relief.parametersChanged) TogliAssoc();
@@ -289,6 +296,7 @@ bool TfrmMain::scrive_nci() {
   fields.rows0 = chkOrizzontale_->isChecked();
   fields.rows90 = chkVerticale_->isChecked();
   fields.zNoCut = job_.zNoCutOn;
+  if (job_.zNoCutOn) TakeZNoCutTolerance();
   fields.zNoCutHeight = job_.zNoCutHeight;
   fields.zNoCutTolerance = job_.zNoCutTolerance;
   fields.postProcessor = settings_.pst;

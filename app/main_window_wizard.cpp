@@ -140,7 +140,7 @@ void TfrmMain::PageControl1Change() {
   // A page past the depth page reached without its Next buttons (Ctrl+Tab) gets their work done: the
   // relief built and shown in 3D, the post-processors listed.
   if (page >= kPageDepth && page <= kPageCutting && job_.workBitmap) {
-    EnterReliefPages();
+    EnterReliefPages(page);
     if (page >= kPageNcFile && cboPostName_->count() == 0) FillPostProcessorList();
     if (page == kPageCutting) ArmCalculate();
   }
@@ -148,10 +148,13 @@ void TfrmMain::PageControl1Change() {
   if (page == kPageListing) tabIsoShow();
 }
 
-void TfrmMain::EnterReliefPages() {
-  // The relief is built before anything switches, so a picture it refuses leaves the page as it was.
+void TfrmMain::EnterReliefPages(int page) {
+  // The fields it is made from are read, and the relief built, before anything switches, so a refusal
+  // leaves the page as it was.
+  CheckReliefFields(page, true);
   try {
-    if (BuildReliefIfStale()) Scene3DAutozoom();
+    // A depth field that is no number is put right on the depth page, which opens without a relief.
+    if (!UnreadReliefField(kPageNcFile) && BuildReliefIfStale()) Scene3DAutozoom();
   } catch (...) {
     if (ActivePage() >= kPageDepth) {
       SetActivePage(kPageReference);
@@ -192,7 +195,7 @@ void TfrmMain::sbtPrevB2Click() {
 }
 
 void TfrmMain::sbtNextB2Click() {
-  EnterReliefPages();
+  EnterReliefPages(kPageDepth);
   SetActivePage(kPageDepth);
   ShowPageStatus(kPageDepth);
 }
@@ -205,6 +208,8 @@ void TfrmMain::sbtPrevB3Click() {
 }
 
 void TfrmMain::sbtNextB3Click() {
+  // The relief past this page is the one its depth fields show: a field that is no number is refused.
+  CheckReliefFields(kPageNcFile, false);
   SetActivePage(kPageNcFile);
   ShowPageStatus(kPageNcFile);
   FillPostProcessorList();

@@ -107,6 +107,7 @@ void RunCalculate(benchmark::State& state, int32_t toolType, const char* stepove
   NcWriter writer;  // the defaults are Fanuc-like ISO
   writer.postName = "iso";
   NcJob job;
+  job.spindleSpeedText = "12000";
   job.feedRateText = "1000";
   job.plungeRateText = "300";
   job.ncFileName = (std::filesystem::temp_directory_path() / "velkora_bench.nc").string();

@@ -79,6 +79,8 @@ inline constexpr auto kMessageNumbers = std::to_array<std::string_view>({
     "1500", "1501", "1502", "1503",
     // A file opened for reading that is no regular file; a language file the system will not open, and why.
     "1800", "1905",
+    // Names of number fields in the refusals of a text that is no number: "Z no cut" tolerance, spindle speed.
+    "1910", "1911",
     // Captions of message boxes that do not ask: error, warning, information.
     "1720", "1721", "1722",
     // The perpendicular and the touching circle: an ellipse picked, a result too large.

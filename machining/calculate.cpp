@@ -29,8 +29,8 @@ float ReadSingle(const std::string& text, const std::string& field) {
   }
 }
 
-// Feed texts go into the NC program as typed (F + text), so only plain decimals pass: "1e3" would
-// be read by a controller as F1 followed by an E word, and a sign is no feed at all.
+// Feed and speed texts go into the NC program as typed (F or S + text), so only plain decimals pass:
+// "1e3" would be read by a controller as F1 followed by an E word, and a sign is no feed at all.
 float ReadRate(const std::string& text, const std::string& field) {
   const std::string t = platform::Trim(text);
   const bool plain = !t.empty() && t != "." && std::count(t.begin(), t.end(), '.') <= 1 &&
@@ -240,6 +240,8 @@ CalculateParameters ReadCalculateParameters(const CalculateFields& f, const NcJo
   }
   ValidateToolShape(p.tool);
   p.feedRate = ReadRate(job.feedRateText, lang::LangStringOr("1172", "Feed rate"));
+  // An empty speed would leave a bare S.
+  ReadRate(job.spindleSpeedText, lang::LangStringOr("1911", "Spindle speed"));
   ReadRate(job.plungeRateText, lang::LangStringOr("1173", "Plunge rate"));
 
   p.passes.maxStepover = p.maxStepover;

@@ -68,7 +68,7 @@ struct CalculateParameters {
 
 // Raises CalculateError naming the first field that is not a number (or out of range), and
 // ToolShapeError for a tool that cannot cut (a diameter not above 0, a shape the probes refuse). The
-// feed and plunge rates are the job's texts.
+// feed and plunge rates and the spindle speed are the job's texts.
 CalculateParameters ReadCalculateParameters(const CalculateFields& fields, const NcJob& job);
 
 // Raises CalculateError unless the writer holds a post-processor read from its file (and, when

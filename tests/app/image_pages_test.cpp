@@ -24,6 +24,7 @@
 #include "platform/drawing_threads.h"
 #include "platform/memory.h"
 #include "platform/parallel.h"
+#include "platform/qt_dialogs.h"
 #include "scene3d/gl_egl_context.h"
 #include "scene3d/stage_viewer.h"
 
@@ -351,9 +352,15 @@ TEST_F(ImagePagesTest, ReferencePointCodesFieldsAndPickedPoint) {
   EXPECT_FALSE(Get<QRadioButton>("rbtOrigine3")->isChecked());
   EXPECT_FALSE(Enabled("sbtNextB2"));
   EXPECT_TRUE(Enabled("sbtOrigineApply"));
+  // A lone "-" is no origin: Apply and Enter say so naming the field, and the origin in force stays.
   Type("txtOriginY", "-");
+  dialogs_.messages.clear();
   Click("sbtOrigineApply");
-  EXPECT_FALSE(Enabled("sbtNextB2")) << "a lone \"-\" is no origin";
+  QTest::keyClick(Field("txtOriginY"), Qt::Key_Return);
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  for (const auto& told : dialogs_.messages) EXPECT_EQ(told.text, "Reference point Y: \"-\" is not a number.");
+  EXPECT_FALSE(Enabled("sbtNextB2"));
+  EXPECT_EQ(w.Relief().originX, -100.0f);
   Type("txtOriginY", "3");
   Click("sbtOrigineApply");
   EXPECT_EQ(w.Relief().originX, 12.5f);
@@ -396,6 +403,42 @@ TEST_F(ImagePagesTest, DepthFieldsAndWhenTheReliefIsRebuilt) {
     EXPECT_TRUE(Enabled("sbtNextB3")) << typed;
     EXPECT_FALSE(Enabled("sbtProfApply")) << typed;
   }
+  Field("txtWhiteD")->setText("0");
+  Click("sbtProfApply");
+  // A text that is no number, typed key by key: Apply and Next refuse it naming the field, and the
+  // relief is never built from the last text that read as a number on the way ("0.5", "-1.5").
+  const float white = w.Relief().grid.At(0, 0), black = w.Relief().grid.At(39, 0);
+  const struct {
+    const char *field, *keys, *said;
+  } typos[] = {
+      {"txtWhiteD", "0.5.5", "Depth for white: \"0.5.5\" is not a number."},
+      {"txtBlackD", "-1.5-", "Depth for black: \"-1.5-\" is not a number."},
+      {"txtWhiteD", "--", "Depth for white: \"--\" is not a number."},
+  };
+  for (const auto& t : typos) {
+    SCOPED_TRACE(t.keys);
+    const QString shown = Field(t.field)->text();
+    Type(t.field, t.keys);
+    EXPECT_TRUE(Enabled("sbtProfApply") || Enabled("sbtNextB3")) << "a button is there to tell what is wrong";
+    for (void (app::TfrmMain::*button)() : {&app::TfrmMain::sbtProfApplyClick, &app::TfrmMain::sbtNextB3Click}) {
+      dialogs_.messages.clear();
+      platform::RunGuarded([&] { (w.*button)(); });
+      ASSERT_EQ(dialogs_.messages.size(), 1u);
+      EXPECT_EQ(dialogs_.messages[0].text, t.said);
+      EXPECT_EQ(Page(), app::kPageDepth);
+      EXPECT_EQ(std::pair(w.Relief().grid.At(0, 0), w.Relief().grid.At(39, 0)), std::pair(white, black));
+    }
+    Field(t.field)->setText(shown);
+  }
+  // Back a page and on again with a typo: the depth page opens to be put right, the relief unbuilt.
+  Type("txtWhiteD", "1-");
+  Click("sbtPrevB3");
+  dialogs_.messages.clear();
+  Click("sbtNextB2");
+  EXPECT_TRUE(dialogs_.messages.empty() && Page() == app::kPageDepth);
+  EXPECT_TRUE(w.Relief().gridStale) << "not built from the white depth 1";
+  Type("txtWhiteD", "0");
+  Click("sbtProfApply");
   // Page 3 to 2 to 3 without a change: no new relief.
   Click("sbtPrevB3");
   Click("sbtNextB2");

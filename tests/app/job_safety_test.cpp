@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <sys/stat.h>
 #include <filesystem>
 #include <functional>
@@ -113,7 +114,22 @@ TEST_F(JobSafetyTest, CalculateRefusesAPostProcessorOfTheOtherUnitAndAToolThatCa
   EXPECT_EQ(FileText(dir_.File("nc/job.nc")), written) << "No writes nothing";
   dialogs_.answers = {Answer::Yes};
   Click("sbtNcCalc");
-  EXPECT_NE(FileText(dir_.File("nc/job.nc")), written) << "Yes calculates with the wide stepover";
+  const std::string wide = FileText(dir_.File("nc/job.nc"));
+  EXPECT_NE(wide, written) << "Yes calculates with the wide stepover";
+
+  // A "Z no cut" tolerance that is no number: Calculate and Regen refuse it naming the field.
+  Get<QCheckBox>("chkCutColor")->setChecked(true);
+  Click("btnZNC");
+  main_->LocalCad().AddObject(app::kZNoCutPointId, std::make_unique<cad::TPunto2D>(app::kZNoCutPointId, cad::Point2D(10, 10)));
+  main_->LocalPrgEndOperation();
+  ASSERT_TRUE(main_->ZNoCutOn());
+  Edit("txtFiltroZNC")->setText("0.5.5");
+  dialogs_.messages.clear();
+  Click("sbtNcCalc");
+  Click("sbtZNCRegen");
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  for (const auto& told : dialogs_.messages) EXPECT_EQ(told.text, "Z no cut tolerance: \"0.5.5\" is not a number.");
+  EXPECT_EQ(FileText(dir_.File("nc/job.nc")), wide);
 }
 
 TEST_F(JobSafetyTest, ADocumentSavedBeforeThePostPageKeepsItsPostProcessor) {
@@ -484,21 +500,28 @@ TEST_F(JobSafetyTest, SaveRefusesWhatOpenWouldRefuse) {
     const char* field;
     const char* text;
     const char* said;
+    const char* suffix;  // the file type: a document, or the relief as STL
   } cases[] = {
-      {"txtVecLarg", "0", "image width is not between"},
-      {"txtFeedPlane", "1e39", "Feed plane: \"1e39\" is too large"},
-      {"txtOriginX", "1234567890123456789012345678901234567890", "Reference point X:"},
-      {"txtWhiteD", "abc", "Depth for white: \"abc\" is not a number"},
+      {"txtVecLarg", "0", "image width is not between", ".qvx"},
+      {"txtFeedPlane", "1e39", "Feed plane: \"1e39\" is too large", ".qvx"},
+      {"txtOriginX", "1234567890123456789012345678901234567890", "Reference point X:", ".qvx"},
+      {"txtWhiteD", "abc", "Depth for white: \"abc\" is not a number", ".qvx"},
+      {"txtBlackD", "1..5", "Depth for black: \"1..5\" is not a number", ".stl"},
   };
+  bool stlAsked = false;
   for (const auto& c : cases) {
     const QString before = Edit(c.field)->text();
     Edit(c.field)->setText(c.text);
     dialogs_.messages.clear();
-    const std::string document = dir_.File(std::string("bad_") + c.field + ".qvx");
+    const std::string document = dir_.File(std::string("bad_") + c.field + c.suffix);
     dialogs_.fileNames = {document};
-    dialogs_.filterIndexes = {1};
+    const bool stl = std::string(c.suffix) == ".stl";
+    dialogs_.filterIndexes = {stl ? 2 : 1};
+    // The STL dialog, were it shown, is closed rather than waited for.
+    if (stl) QTimer::singleShot(0, stl_.get(), [this, &stlAsked] { stlAsked = stl_->isVisible(); stl_->close(); });
     // Straight to the command: some fields disable the button while they are being changed.
     platform::RunGuarded([this] { main_->sbtSaveClick(); });
+    EXPECT_FALSE(stlAsked) << "refused before the STL choice is asked";
     EXPECT_FALSE(platform::FileExists(document)) << c.field << " " << c.text;
     EXPECT_NE(Messages().find(c.said), std::string::npos) << c.field << ": " << Messages();
     Edit(c.field)->setText(before);
@@ -545,12 +568,34 @@ TEST_F(JobSafetyTest, PagesReachedWithCtrlTabBuildTheReliefFirst) {
   dialogs_.fileNames = {picture_, dir_.File("nc/tabbed")};
   Click("sbtOpen");
   ASSERT_EQ(Page(), app::kPageDimension);
-  app::TPageControl* pages = main_->PageControl();
-  for (int i = 0; i < 5; ++i) {
+  auto ctrlTab = [this] {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
-    QApplication::sendEvent(pages, &tab);
+    QApplication::sendEvent(main_->PageControl(), &tab);
+  };
+  // A field the relief is made from that is no number stops the way at its page, in words naming it,
+  // and no relief is built from the value in force before.
+  const struct {
+    const char *field, *text, *said;
+    int page;
+  } typos[] = {
+      {"txtVecLarg", "20.0.", "Width: \"20.0.\" is not a number.", app::kPageDimension},
+      {"txtOriginX", "-", "Reference point X: \"-\" is not a number.", app::kPageReference},
+      {"txtBlackD", "--", "Depth for black: \"--\" is not a number.", app::kPageDepth},
+  };
+  for (const auto& t : typos) {
+    SCOPED_TRACE(t.field);
+    const QString shown = Edit(t.field)->text();
+    Edit(t.field)->setText(t.text);
+    dialogs_.messages.clear();
+    for (int i = 0; i < 5 && dialogs_.messages.empty(); ++i) ctrlTab();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, t.said);
+    EXPECT_EQ(Page(), t.page);
+    EXPECT_TRUE(main_->Relief().grid.Empty());
+    Edit(t.field)->setText(shown);
   }
-  ASSERT_EQ(Page(), app::kPageCutting);
+  for (int i = 0; i < 5 && Page() != app::kPageCutting; ++i) ctrlTab();
+  ASSERT_EQ(Page(), app::kPageCutting) << Messages();
   EXPECT_EQ(main_->Relief().grid.Columns(), 40) << "the relief was built on the way";
   EXPECT_TRUE(main_->Mode3D());
   EXPECT_EQ(Get<QComboBox>("cboPostName")->currentText(), "Fanuc_mm");

@@ -361,15 +361,14 @@ TEST(Calculate, BadFieldsStopBeforeAnythingIsWritten) {
   NcJob job = Job(path);
   job.feedRateText = "fast";
   EXPECT_THROW(Calculate(FlatTwoMillimetres(), relief, writer, job), CalculateError);
-  // Feed texts are written as typed, so a number in another spelling would be a different word.
-  for (const char* text : {"1e3", "+800", "-800", " 800", "8.0.0"}) {
-    job = Job(path);
-    job.feedRateText = text;
-    EXPECT_THROW(Calculate(FlatTwoMillimetres(), relief, writer, job), CalculateError) << text;
-    job = Job(path);
-    job.plungeRateText = text;
-    EXPECT_THROW(Calculate(FlatTwoMillimetres(), relief, writer, job), CalculateError) << text;
-  }
+  // Feed and speed texts are written as typed, so a number in another spelling would be a different
+  // word, and no number at all a bare letter.
+  for (std::string NcJob::*rate : {&NcJob::feedRateText, &NcJob::plungeRateText, &NcJob::spindleSpeedText})
+    for (const char* text : {"1e3", "+800", "-800", " 800", "8.0.0", ""}) {
+      job = Job(path);
+      job.*rate = text;
+      EXPECT_THROW(Calculate(FlatTwoMillimetres(), relief, writer, job), CalculateError) << text;
+    }
   // The shape fields are read only for the tool types that use them.
   job = Job(path);
   CalculateFields fields = FlatTwoMillimetres();

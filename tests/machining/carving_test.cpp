@@ -147,6 +147,7 @@ TEST(Carving, NoNodeIsCutBelowTheReliefPlusStock) {
           writer.postName = "iso";  // the built-in ISO words stand in for a post-processor file
           NcJob job;
           job.feedRateText = "1000";
+          job.spindleSpeedText = "12000";
           job.plungeRateText = "300";
           CalculateFields fields;
           fields.toolType = tool.toolType;

@@ -210,6 +210,7 @@ TEST(Job, ThePostProcessorMustBeLoadedAndOfTheJobsUnit) {
   job.ncFileName = "/nonexistent/never.nc";
   // Rates a job can cut with, so only the unit can refuse it.
   job.feedRateText = "1000";
+  job.spindleSpeedText = "12000";
   job.plungeRateText = "300";
   try {
     Calculate(CalculateFields{}, relief, wrong, job);
@@ -222,6 +223,7 @@ TEST(Job, ThePostProcessorMustBeLoadedAndOfTheJobsUnit) {
 TEST(Job, ToolsThatCannotCutAreRefusedAndAWideStepoverIsSaid) {
   NcJob job;
   job.feedRateText = "1000";
+  job.spindleSpeedText = "12000";
   job.plungeRateText = "300";
   const struct {
     const char* diameter;

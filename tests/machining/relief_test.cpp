@@ -260,6 +260,7 @@ TEST(Relief, PicturesBelowTwoByTwoAndMismatchedSizesAreRefused) {
   writer.postName = "iso";
   NcJob job;
   job.feedRateText = "1000";
+  job.spindleSpeedText = "12000";
   job.plungeRateText = "300";
   job.ncFileName = stlPath + ".nc";
   expectWords("Calculate", [&] { Calculate(CalculateFields{}, m, writer, job); });
