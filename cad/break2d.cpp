@@ -172,7 +172,7 @@ TConstructionResult BreakArcs2D(TKQCmp2D& drawing, int32_t firstArcId, int32_t s
     for (const TPoint2D& x : {x1, x2})
       if (IsPointOnArc2D(a1, x) && IsPointOnArc2D(a2, x)) AddDistinct(result.Crossings, x);
   if (result.Crossings.empty()) {
-    result.Message = lang::LangStringOr("1871", kNothingToBreakText);
+    result.Message = NothingToBreakText();
     return result;
   }
   const int cut = SplitArc2D(drawing, firstArcId, result.Crossings) + SplitArc2D(drawing, secondArcId, result.Crossings);
@@ -186,7 +186,7 @@ TConstructionResult BreakAtCrossings2D(TKQCmp2D& drawing, const TTwoObjectPick& 
   if (!first || !second || first == second || drawing.HasIterators()) return {};
   TConstructionResult result;
   if (!IsBreakable(*first) || !IsBreakable(*second)) {
-    result.Message = lang::LangStringOr("1872", kBreakWhatText);
+    result.Message = BreakWhatText();
     return result;
   }
   // Circles become full arcs first, whatever follows.
@@ -211,8 +211,15 @@ TConstructionResult BreakAtCrossings2D(TKQCmp2D& drawing, const TTwoObjectPick& 
     result = BreakOutlines(drawing, *first, *second);
   }
   // A pick that cuts nothing is not left unexplained.
-  if (result.Crossings.empty() && result.Message.empty()) result.Message = lang::LangStringOr("1871", kNothingToBreakText);
+  if (result.Crossings.empty() && result.Message.empty()) result.Message = NothingToBreakText();
   return result;
+}
+
+std::string NothingToBreakText() {
+  return lang::LangStringOr("1871", "The two entities do not cross: there is nothing to break");
+}
+std::string BreakWhatText() {
+  return lang::LangStringOr("1872", "Pick two lines, arcs, circles, polylines or curves to break");
 }
 
 }  // namespace cad

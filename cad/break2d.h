@@ -4,6 +4,8 @@
 // reported for marking; pieces keep their source's layer; the sources are replaced when cut.
 #pragma once
 
+#include <string>
+
 #include "cad/construction.h"
 
 namespace cad {
@@ -11,11 +13,11 @@ namespace cad {
 // The break command. Where it cuts nothing the result says why.
 TConstructionResult BreakAtCrossings2D(TKQCmp2D& drawing, const TTwoObjectPick& pick);
 // Two arcs cut at the crossings that lie on both (as the break command cuts them); arcs that do not
-// cross are left alone with kNothingToBreakText.
+// cross are left alone with NothingToBreakText().
 TConstructionResult BreakArcs2D(TKQCmp2D& drawing, int32_t firstArcId, int32_t secondArcId);
 
 // Why the break command left the drawing as it was (TConstructionResult::Message).
-inline constexpr const char* kNothingToBreakText = "The two entities do not cross: there is nothing to break";
-inline constexpr const char* kBreakWhatText = "Pick two lines, arcs, circles, polylines or curves to break";
+std::string NothingToBreakText();
+std::string BreakWhatText();
 
 }  // namespace cad

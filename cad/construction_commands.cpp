@@ -128,13 +128,13 @@ TMyOffset::TMyOffset(TCADPrg& prg, TCADPrgParam* param, const TCADStateClass*& n
     // An arc too small for the distance waits for another distance or side.
     const TObject2D* source = view.CADCmp2D()->GetObject(sourceId_);
     if (source && OffsetCopy2D(*source, 0)) {
-      Say(prg2d, lang::LangStringOr("1110", kOffsetTooLargeText));
+      Say(prg2d, OffsetTooLargeText());
       return;
     }
     sourceId_ = -1;
   }
   if (sourceId_ < 0) {
-    Repick(prg2d, view, *p, picked ? lang::LangStringOr("1109", kNoOffsetText) : std::string(), next);
+    Repick(prg2d, view, *p, picked ? NoOffsetText() : std::string(), next);
     return;
   }
   band_.Show(view, [&] { DrawCopy(view); });
@@ -166,7 +166,7 @@ bool TMyOffset::OnEvent(TCADPrgEvent kind, TCADPrgMouseButton, int key, platform
     band_.Hide(view, [&] { DrawCopy(view); });
     // A source that cannot take the new distance shows no copy until one it can take; then the
     // message that there is none goes.
-    say(MakeCopy() ? std::string() : lang::LangStringOr("1110", kOffsetTooLargeText));
+    say(MakeCopy() ? std::string() : OffsetTooLargeText());
     band_.Show(view, [&] { DrawCopy(view); });
     return false;
   }
@@ -180,11 +180,11 @@ bool TMyOffset::OnEvent(TCADPrgEvent kind, TCADPrgMouseButton, int key, platform
   const TObject2D* source = drawing ? drawing->GetObject(sourceId_) : nullptr;
   if (!source || drawing->HasIterators()) return false;
   if (!std::isfinite(distance) || std::abs(distance) <= GeometryTolerance()) {
-    say(lang::LangStringOr("1111", kOffsetZeroText));
+    say(OffsetZeroText());
     return false;
   }
   if (!MakeCopy()) {
-    say(lang::LangStringOr("1110", kOffsetTooLargeText));
+    say(OffsetTooLargeText());
     return false;
   }
   band_.Hide(view, [&] { DrawCopy(view); });
@@ -374,5 +374,13 @@ bool StartArcTangent1(TKQPrg2D& prg, TSelectedObjectEvent onSelected) {
 bool StartLinePerpendicular(TKQPrg2D& prg, TSelectedObjectEvent onSelected) {
   return StartPickThenPoint(prg, TPointConstruction::PerpendicularLine, std::move(onSelected));
 }
+
+std::string NoOffsetText() {
+  return lang::LangStringOr("1109", "Only a line, an arc or a circle has an offset; pick one");
+}
+std::string OffsetTooLargeText() {
+  return lang::LangStringOr("1110", "The arc or circle has no offset at this distance");
+}
+std::string OffsetZeroText() { return lang::LangStringOr("1111", "Give the offset a distance"); }
 
 }  // namespace cad

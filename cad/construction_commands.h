@@ -7,6 +7,8 @@
 //   StartArcTangent2(prg, highlight);                     // "2 entities"
 #pragma once
 
+#include <string>
+
 #include "cad/kq2d_tasks.h"
 #include "cad/perpendicular2d.h"
 
@@ -70,9 +72,9 @@ class TMyOffset : public TCADState {
   TRubberBand band_;
 };
 
-inline constexpr const char* kNoOffsetText = "Only a line, an arc or a circle has an offset; pick one";
-inline constexpr const char* kOffsetTooLargeText = "The arc or circle has no offset at this distance";
-inline constexpr const char* kOffsetZeroText = "Give the offset a distance";
+std::string NoOffsetText();
+std::string OffsetTooLargeText();
+std::string OffsetZeroText();
 
 // The one-object pick of "Line Perpend." and "1 entity + center point", and the point that follows
 // it (TMyPointAfterPick), handed on to the construction state.

@@ -118,7 +118,7 @@ bool ExtendLine(TObject2D& line, const TPoint2D& old0, const TPoint2D& old1, con
                 std::string& why) {
   if (!IsSoundTrim(old0, old1, new0, new1) ||
       PointDistance2D(new0, new1) <= PointDistance2D(old0, old1) + GeometryTolerance()) {
-    why = lang::LangStringOr("1106", kAlreadyReachesText);
+    why = AlreadyReachesText();
     return false;
   }
   SetLinePoints2D(line, new0, new1);
@@ -132,12 +132,12 @@ bool LineLine(TKQCmp2D& drawing, TObject2D& first, TObject2D& second, const TPic
   const TImplicitLine l1 = ImplicitLine(p0, p1), l2 = ImplicitLine(q0, q1);
   const double d = l1.A * l2.B - l2.A * l1.B;
   if (d == 0) {
-    why = lang::LangStringOr("1100", kParallelLinesText);
+    why = ParallelLinesText();
     return false;
   }
   const double e = SignedDistance(l1, picks[1]), f = SignedDistance(l2, picks[0]);
   if (IsSameFloat(e, 0) || IsSameFloat(f, 0)) {
-    why = lang::LangStringOr("1101", kPickOnObjectText);
+    why = PickOnObjectText();
     return false;
   }
   // Each line shifted towards the side where the other object was picked.
@@ -149,7 +149,7 @@ bool LineLine(TKQCmp2D& drawing, TObject2D& first, TObject2D& second, const TPic
   const TPoint2D t1 = PerpendicularFoot2D(centre, p0, p1), t2 = PerpendicularFoot2D(centre, q0, q1);
   if (!IsFinitePoint2D(centre) || !IsFinitePoint2D(corner) || !IsFinitePoint2D(t1) || !IsFinitePoint2D(t2) ||
       !IsNearBoth(SegmentsBox(p0, p1, q0, q1), {corner, t1, t2})) {
-    why = lang::LangStringOr("1102", kFarCornerText);
+    why = FarCornerText();
     return false;
   }
   const TPoint2D oldP0 = p0, oldP1 = p1, oldQ0 = q0, oldQ1 = q1;
@@ -157,7 +157,7 @@ bool LineLine(TKQCmp2D& drawing, TObject2D& first, TObject2D& second, const TPic
   if (how.Extend) return ExtendLine(first, oldP0, oldP1, p0, p1, why);
   MoveEnd(q0, q1, t2, corner, how.AddArc ? t2 : corner);
   if (how.Trim && (!IsSoundTrim(oldP0, oldP1, p0, p1) || !IsSoundTrim(oldQ0, oldQ1, q0, q1))) {
-    why = lang::LangStringOr("1103", kPickBeyondCornerText);
+    why = PickBeyondCornerText();
     return false;
   }
   if (how.AddArc) AddTangentArc(drawing, centre, how.Radius, TangentArcAngles(centre, t1, t2), how.Trim);
@@ -186,18 +186,18 @@ bool LineArc(TKQCmp2D& drawing, TObject2D& line, int32_t& arcId, const TPickPoin
   const TPoint2D middle = Midpoint(picks[0], picks[1]);
   TPoint2D a, b, k1, k2;
   if (shifted == 0) {
-    why = lang::LangStringOr("1101", kPickOnObjectText);
+    why = PickOnObjectText();
     return false;
   }
   // Without a crossing of the line and the circle there is no corner to trim to; a tangent arc still
   // finds its place, the line's end moving as if the corner were where the line comes nearest.
   const bool crosses = LineCrossesCircle(p0, p1, arc.Centre, arc.Radius, k1, k2);
   if (!crosses && !how.AddArc) {
-    why = lang::LangStringOr("1104", kNoCrossingText);
+    why = NoCrossingText();
     return false;
   }
   if (!LineCrossesCircle(s0, s1, arc.Centre, shifted, a, b)) {
-    why = lang::LangStringOr("1108", kNoTangentArcText);
+    why = NoTangentArcText();
     return false;
   }
   const TPoint2D centre = NearerTo(middle, a, b);
@@ -209,7 +209,7 @@ bool LineArc(TKQCmp2D& drawing, TObject2D& line, int32_t& arcId, const TPickPoin
   // The circle it is extended to stays a circle.
   if (how.Extend) return ExtendLine(line, old0, old1, p0, p1, why);
   if (how.Trim && !IsSoundTrim(old0, old1, p0, p1)) {
-    why = lang::LangStringOr("1103", kPickBeyondCornerText);
+    why = PickBeyondCornerText();
     return false;
   }
   arcId = CircleToArc2D(drawing, arcId);
@@ -232,11 +232,11 @@ bool ArcArc(TKQCmp2D& drawing, int32_t& firstId, int32_t& secondId, const TPickP
   const double r1 = ShiftedRadius(a1, picks[1], h), r2 = ShiftedRadius(a2, picks[0], h);
   TPoint2D x1, x2;
   if (r1 == 0 || r2 == 0) {
-    why = lang::LangStringOr("1101", kPickOnObjectText);
+    why = PickOnObjectText();
     return false;
   }
   if (!CircleCircleIntersection2D(a1.Centre, r1, a2.Centre, r2, x1, x2)) {
-    why = lang::LangStringOr("1108", kNoTangentArcText);
+    why = NoTangentArcText();
     return false;
   }
   const TPoint2D centre = NearerTo(Midpoint(picks[0], picks[1]), x1, x2);
@@ -314,7 +314,7 @@ TConstructionResult ExtendToCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pi
   int32_t secondId = pick.SecondID;
   bool done = false;
   if (!IsLineLike(*first) || !(IsLineLike(*second) || IsArcOrCircle2D(*second))) {
-    result.Message = lang::LangStringOr("1107", kExtendWhatText);
+    result.Message = ExtendWhatText();
   } else if (IsLineLike(*second)) {
     done = LineLine(drawing, *first, *second, pick.PickPoints, how, result.Message);
   } else {
@@ -334,7 +334,7 @@ namespace {
 // unexplained.
 TConstructionResult Explained(TConstructionResult result, TKQCmp2D& drawing, const TTwoObjectPick& pick) {
   if (!result.Changed && result.Message.empty() && drawing.GetObject(pick.FirstID) && drawing.GetObject(pick.SecondID))
-    result.Message = lang::LangStringOr("1105", kCornerWhatText);
+    result.Message = CornerWhatText();
   return result;
 }
 
@@ -358,5 +358,27 @@ TConstructionResult TangentArc2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, 
   return CornerConstruction2D(drawing, pick, true, settings.TangentArcTrim, settings.TangentArcRadius,
                               settings.FilletRadius);
 }
+
+std::string ParallelLinesText() { return lang::LangStringOr("1100", "The lines are parallel: they have no corner"); }
+std::string PickOnObjectText() {
+  return lang::LangStringOr("1101", "Pick each object beside the other one, not on it");
+}
+std::string FarCornerText() { return lang::LangStringOr("1102", "The corner lies too far beyond both objects"); }
+std::string PickBeyondCornerText() {
+  return lang::LangStringOr("1103", "Pick each object on the part that stays, not beyond the corner");
+}
+std::string NoCrossingText() {
+  return lang::LangStringOr("1104", "The line does not cross the circle: there is no corner");
+}
+std::string CornerWhatText() {
+  return lang::LangStringOr("1105", "Pick two lines, arcs or circles (a polyline of two points counts as a line)");
+}
+std::string AlreadyReachesText() {
+  return lang::LangStringOr("1106", "The line already reaches the other object: nothing to extend");
+}
+std::string ExtendWhatText() {
+  return lang::LangStringOr("1107", "Pick a line to extend first, then the line, arc or circle it is to reach");
+}
+std::string NoTangentArcText() { return lang::LangStringOr("1108", "No arc of this radius touches both objects"); }
 
 }  // namespace cad

@@ -5,16 +5,18 @@
 // point on the other object, circles that do not meet).
 #pragma once
 
+#include <string>
+
 #include "cad/construction.h"
 
 namespace cad {
 
 // The trim command: both objects trimmed or extended to the corner; two arcs are broken at their
-// crossings instead. Reads the fillet radius. Any other pair is left alone with kCornerWhatText.
+// crossings instead. Reads the fillet radius. Any other pair is left alone with CornerWhatText().
 TConstructionResult TrimCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings);
 // The fillet command: the arc of the fillet radius tangent to both objects, both trimmed to it; a
 // radius of 0 (or less) trims them to their corner as TrimCorner2D does. Any other pair is left
-// alone with kCornerWhatText.
+// alone with CornerWhatText().
 TConstructionResult FilletCorner2D(TKQCmp2D& drawing, const TTwoObjectPick& pick, const TConstructionSettings& settings);
 // The extend command: the first object, a line (or a two-point polyline), lengthened up to its
 // corner with the second, a line, two-point polyline, arc or circle, which stays as it is (a circle
@@ -33,14 +35,14 @@ TConstructionResult CornerConstruction2D(TKQCmp2D& drawing, const TTwoObjectPick
                                          double radius, double filletRadius);
 
 // Why a corner command left the drawing as it was (TConstructionResult::Message).
-inline constexpr const char* kParallelLinesText = "The lines are parallel: they have no corner";
-inline constexpr const char* kPickOnObjectText = "Pick each object beside the other one, not on it";
-inline constexpr const char* kFarCornerText = "The corner lies too far beyond both objects";
-inline constexpr const char* kPickBeyondCornerText = "Pick each object on the part that stays, not beyond the corner";
-inline constexpr const char* kNoCrossingText = "The line does not cross the circle: there is no corner";
-inline constexpr const char* kCornerWhatText = "Pick two lines, arcs or circles (a polyline of two points counts as a line)";
-inline constexpr const char* kAlreadyReachesText = "The line already reaches the other object: nothing to extend";
-inline constexpr const char* kExtendWhatText = "Pick a line to extend first, then the line, arc or circle it is to reach";
-inline constexpr const char* kNoTangentArcText = "No arc of this radius touches both objects";
+std::string ParallelLinesText();
+std::string PickOnObjectText();
+std::string FarCornerText();
+std::string PickBeyondCornerText();
+std::string NoCrossingText();
+std::string CornerWhatText();
+std::string AlreadyReachesText();
+std::string ExtendWhatText();
+std::string NoTangentArcText();
 
 }  // namespace cad

@@ -465,11 +465,11 @@ TEST_F(CadCommandsTest, AFailureTextGoesWithTheNextSuccessOrCommand) {
     Get<QAction>("mnuFillet")->trigger();
     ClickDrawing({{25.0, 60.0}, {85.0, 60.0}});
     QCoreApplication::processEvents();
-    ASSERT_EQ(Status(), cad::kNoTangentArcText);
+    ASSERT_EQ(Status(), cad::NoTangentArcText());
     EXPECT_TRUE(main_->CommandActive()) << "the fillet waits for the next corner";
     row.next();
     QCoreApplication::processEvents();
-    EXPECT_NE(Status(), cad::kNoTangentArcText);
+    EXPECT_NE(Status(), cad::NoTangentArcText());
   }
 }
 
@@ -487,23 +487,23 @@ TEST_F(CadCommandsTest, ARefusalStaysUntilTheNextAction) {
     const char* what;
     const char* command;
     std::vector<std::pair<double, double>> picks;
-    const char* why;
+    std::string why;
     std::function<void()> next;
     std::string after;  // the status line after the next action; none: what it showed before the command
     bool imagePage = false;  // the command starts over the image page, not the wizard's first
   } rows[] = {
-      {"Extend of parallel lines, then a click", "mnuExtend", {{20, 0}, {20, 20}}, cad::kParallelLinesText, press, ""},
+      {"Extend of parallel lines, then a click", "mnuExtend", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), press, ""},
       {"Extend of a line already across the other, then a key", "mnuExtend", {{10, 0}, {30, 5}},
-       cad::kAlreadyReachesText, key, ""},
-      {"Trim of parallel lines, then Extend", "mnuTrim", {{20, 0}, {20, 20}}, cad::kParallelLinesText, extend,
+       cad::AlreadyReachesText(), key, ""},
+      {"Trim of parallel lines, then Extend", "mnuTrim", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), extend,
        "Extend: pick the entity to lengthen, then the one to reach"},
-      {"Break of lines that do not cross, then a click", "mnuBreak", {{20, 20}, {60, 10}}, cad::kNothingToBreakText,
+      {"Break of lines that do not cross, then a click", "mnuBreak", {{20, 20}, {60, 10}}, cad::NothingToBreakText(),
        press, ""},
-      {"Fillet of parallel lines, then its page closed", "mnuFillet", {{20, 0}, {20, 20}}, cad::kParallelLinesText,
+      {"Fillet of parallel lines, then its page closed", "mnuFillet", {{20, 0}, {20, 20}}, cad::ParallelLinesText(),
        [this] { Click("sbtCloseFillet"); }, ""},
       // The image page picks a new crop rectangle once the command has ended.
       {"Trim of parallel lines over the image page, then a key", "mnuTrim", {{20, 0}, {20, 20}},
-       cad::kParallelLinesText, key, "", true},
+       cad::ParallelLinesText(), key, "", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -580,12 +580,12 @@ TEST_F(CadCommandsTest, OffsetOfACircleInwardBeyondItsRadius) {
   Get<QLineEdit>("txtOffsetDist")->setText("-15");
   Get<QAction>("mnuOffset")->trigger();
   ClickDrawing({{60.0, 50.0}});
-  EXPECT_EQ(Status(), cad::kOffsetTooLargeText);
+  EXPECT_EQ(Status(), cad::OffsetTooLargeText());
   Click("sbtOffsetOk");
   EXPECT_EQ(Cad().NumObjects(), objects);
   EXPECT_TRUE(w.CommandActive()) << "waits for another distance";
   Click("sbtFlipOffset");
-  EXPECT_NE(Status(), cad::kOffsetTooLargeText) << "the copy shows again";
+  EXPECT_NE(Status(), cad::OffsetTooLargeText()) << "the copy shows again";
   Click("sbtOffsetOk");
   QCoreApplication::processEvents();
   ASSERT_EQ(Cad().NumObjects(), objects + 1);

@@ -101,7 +101,7 @@ TEST_F(Break2DTest, LineAndArc) {
   for (int32_t line : {AddLine(-2, 0, 2, 0), AddLine(-9, -20, -9, 20)}) {
     const auto done = Break(line, arc);
     EXPECT_FALSE(done.Changed);
-    EXPECT_EQ(done.Message, kNothingToBreakText) << "a break that cuts nothing says why";
+    EXPECT_EQ(done.Message, NothingToBreakText()) << "a break that cuts nothing says why";
     EXPECT_EQ(drawing.NumObjects(), 3);
   }
 
@@ -124,7 +124,7 @@ TEST_F(Break2DTest, Arcs) {
     drawing.ClearObjects();
     const auto done = Break(AddCircle(0, 0, 10), AddCircle(cx, 0, 3));
     EXPECT_TRUE(done.Crossings.empty());
-    EXPECT_EQ(done.Message, kNothingToBreakText);
+    EXPECT_EQ(done.Message, NothingToBreakText());
     EXPECT_EQ(Arcs().size(), 2u) << "no NaN arcs (Objects checks every point)";
   }
 
@@ -160,17 +160,17 @@ TEST_F(Break2DTest, OtherPairsAsPolylines) {
   const TPoint2D above[] = {Point2D(-5, 25), Point2D(0, 25), Point2D(15, 25)};
   const struct {
     std::function<std::array<int32_t, 2>()> make;
-    const char* why;
+    std::string why;
     const char* what;
   } untouched[] = {
       {[this] { return std::array{AddLine(0, 0, 10, 0), drawing.AddObject(-1, std::make_unique<TPunto2D>(-1, Point2D(5, 0)))->ID}; },
-       kBreakWhatText, "a point"},
-      {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 2, 10, 2)}; }, kNothingToBreakText, "parallel lines"},
+       BreakWhatText(), "a point"},
+      {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 2, 10, 2)}; }, NothingToBreakText(), "parallel lines"},
       {[&] {
          return std::array{drawing.AddObject(-1, std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(10, 10)))->ID,
                            drawing.AddObject(-1, std::make_unique<TPolyline2D>(-1, above))->ID};
        },
-       kNothingToBreakText, "a path above a frame"},
+       NothingToBreakText(), "a path above a frame"},
   };
   for (const auto& row : untouched) {
     drawing.ClearObjects();

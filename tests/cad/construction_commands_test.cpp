@@ -104,7 +104,7 @@ TEST_F(CommandsTest, TrimAndTangentArcThroughThePick) {
   ASSERT_TRUE(StartTrim(prg, nullptr));
   Click(Point2D(5, 0));
   Click(Point2D(5, 2));
-  EXPECT_EQ(said, std::vector<std::string>{kParallelLinesText});
+  EXPECT_EQ(said, std::vector<std::string>{ParallelLinesText()});
   drawing.ClearObjects();
   Line(0, 0, 10, 0), Line(5, -5, 5, 5);
   ASSERT_TRUE(StartTrim(prg, nullptr));
@@ -162,7 +162,7 @@ TEST_F(CommandsTest, OffsetThroughThePick) {
   MoveMouse(view.get(), QPoint(point.X, point.Y));
   const QImage beforePick = view->grab().toImage();
   Click(Point2D(0, 8));
-  EXPECT_EQ(said, std::vector<std::string>{kNoOffsetText});
+  EXPECT_EQ(said, std::vector<std::string>{NoOffsetText()});
   EXPECT_TRUE(prg.IsBusy()) << "a point has no offset: pick again";
   EXPECT_EQ(view->grab().toImage(), beforePick) << "the refused object's highlight is gone";
   Click(Point2D(5, 0));
@@ -171,7 +171,7 @@ TEST_F(CommandsTest, OffsetThroughThePick) {
   prg.ConstructionSettings.OffsetDistance = 0;
   prg.PostUserCode(kOffsetChangedCode);
   prg.PostUserCode(CADPRG_ACCEPT);
-  EXPECT_EQ(said.back(), kOffsetZeroText);
+  EXPECT_EQ(said.back(), OffsetZeroText());
   EXPECT_EQ(drawing.NumObjects(), 2);
   prg.ConstructionSettings.OffsetDistance = -3;
   prg.PostUserCode(kOffsetChangedCode);

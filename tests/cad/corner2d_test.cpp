@@ -87,7 +87,7 @@ TEST_F(Corner2DTest, FilletAndExtend) {
     int command;
     double radius;
     bool changed;
-    const char* why;
+    std::string why;
     std::vector<std::array<double, 4>> lines;  // every line after, in order
     std::vector<std::array<double, 3>> arcs;   // centre and radius of every arc or circle after
     const char* what;
@@ -105,15 +105,15 @@ TEST_F(Corner2DTest, FilletAndExtend) {
       {[this] { return std::array{AddLine(0, 0, 4, 0), AddCircle(10, 0, 3)}; }, Point2D(2, 0), Point2D(c, s),
        kExtend, 0, true, "", {{0, 0, 7, 0}}, {{10, 0, 3}}, "up to a circle, which stays a circle"},
       {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(5, -5, 5, 5)}; }, Point2D(2, 0), Point2D(5, 3),
-       kExtend, 0, false, kAlreadyReachesText, {{0, 0, 10, 0}, {5, -5, 5, 5}}, {}, "a line crossing the other is not cut"},
+       kExtend, 0, false, AlreadyReachesText(), {{0, 0, 10, 0}, {5, -5, 5, 5}}, {}, "a line crossing the other is not cut"},
       {[this] { return std::array{AddArc(0, 0, 3, 0, kPi / 2), AddLine(5, -5, 5, 5)}; }, Point2D(0, 3), Point2D(5, 3),
-       kExtend, 0, false, kExtendWhatText, {{5, -5, 5, 5}}, {{0, 0, 3}}, "an arc is not extended"},
+       kExtend, 0, false, ExtendWhatText(), {{5, -5, 5, 5}}, {{0, 0, 3}}, "an arc is not extended"},
       {[this] { return std::array{AddPolyline3(), AddLine(5, -5, 5, 5)}; }, Point2D(2, 0), Point2D(5, 3), kFillet, 1,
-       false, kCornerWhatText, {{5, -5, 5, 5}}, {}, "a longer polyline has no fillet, and the fillet says so"},
+       false, CornerWhatText(), {{5, -5, 5, 5}}, {}, "a longer polyline has no fillet, and the fillet says so"},
       {[this] { return std::array{AddPolyline3(), AddLine(5, -5, 5, 5)}; }, Point2D(2, 0), Point2D(5, 3), kTrim, 0,
-       false, kCornerWhatText, {{5, -5, 5, 5}}, {}, "nor has it a corner, and the trim says so"},
+       false, CornerWhatText(), {{5, -5, 5, 5}}, {}, "nor has it a corner, and the trim says so"},
       {[this] { return std::array{AddArc(0, 0, 3, 0, kPi / 2), AddArc(10, 0, 3, 0, kPi / 2)}; }, Point2D(0, 3),
-       Point2D(10, 3), kTrim, 0, false, kNothingToBreakText, {}, {{0, 0, 3}, {10, 0, 3}},
+       Point2D(10, 3), kTrim, 0, false, NothingToBreakText(), {}, {{0, 0, 3}, {10, 0, 3}},
        "arcs apart: the trim breaks two arcs at their crossings, and there are none"},
   };
   for (const auto& k : cases) {
@@ -183,23 +183,23 @@ TEST_F(Corner2DTest, WhenNothingCanBeDoneTheDrawingStaysAndTheResultSaysWhy) {
     std::function<std::array<int32_t, 2>()> make;
     TPoint2D at0, at1;
     int command;
-    const char* why;
+    std::string why;
     const char* what;
   } cases[] = {
       {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 1, 10, 1 + 1e-7)}; },
-       Point2D(5, 0), Point2D(5, 1), kTrim, kFarCornerText, "lines at a slope of 1e-8 meet at x = -1e8"},
+       Point2D(5, 0), Point2D(5, 1), kTrim, FarCornerText(), "lines at a slope of 1e-8 meet at x = -1e8"},
       {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 1, 10, 1 + 1e-7)}; },
-       Point2D(5, 0), Point2D(5, 1), kArc, kFarCornerText, "the same with a tangent arc"},
+       Point2D(5, 0), Point2D(5, 1), kArc, FarCornerText(), "the same with a tangent arc"},
       {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 2, 10, 2)}; }, Point2D(5, 0),
-       Point2D(5, 2), kTrim, kParallelLinesText, "parallel lines"},
+       Point2D(5, 2), kTrim, ParallelLinesText(), "parallel lines"},
       {[this] { return std::array{AddLine(-20, 0, 20, 0), AddCircle(0, 10, 5)}; },
-       Point2D(-15, 0), Point2D(-3, 6), kTrim, kNoCrossingText, "a line that does not reach the circle"},
+       Point2D(-15, 0), Point2D(-3, 6), kTrim, NoCrossingText(), "a line that does not reach the circle"},
       {[this] { return std::array{AddCircle(0, 10, 5), AddLine(-20, 0, 20, 0)}; },
-       Point2D(-3, 6), Point2D(-15, 0), kTrim, kNoCrossingText, "the same picked the other way round"},
+       Point2D(-3, 6), Point2D(-15, 0), kTrim, NoCrossingText(), "the same picked the other way round"},
       {[this] { return std::array{AddCircle(0, 0, 1), AddCircle(20, 0, 1)}; }, Point2D(1, 0),
-       Point2D(19, 0), kArc, kNoTangentArcText, "circles too far apart for the radius"},
+       Point2D(19, 0), kArc, NoTangentArcText(), "circles too far apart for the radius"},
       {[this] { return std::array{AddLine(-20, 0, 20, 0), AddCircle(0, 10, 5)}; },
-       Point2D(-15, 0), Point2D(-3, 16), kArc, kNoTangentArcText, "a radius too small to bridge the gap"},
+       Point2D(-15, 0), Point2D(-3, 16), kArc, NoTangentArcText(), "a radius too small to bridge the gap"},
   };
   for (const auto& c : cases) {
     drawing.ClearObjects();
