@@ -79,18 +79,8 @@ bool IsFiniteTransform(const cad::TTransform2D& t) {
   return std::all_of(&t.M[0][0], &t.M[0][0] + 9, [](double v) { return std::isfinite(v); });
 }
 
-double LargestLinearEntry(const cad::TTransform2D& t) {
-  const auto& m = t.M;
-  return std::max({std::abs(m[0][0]), std::abs(m[0][1]), std::abs(m[1][0]), std::abs(m[1][1])});
-}
-
-// How flat a transform presses a shape: the determinant of its linear part taken at the scale of its
-// largest entry, 1 for a rotation, 0 for a projection onto a line, no number for entries that are none.
-double Flatness(const cad::TTransform2D& t) {
-  const auto& m = t.M;
-  const double largest = LargestLinearEntry(t);
-  return std::abs((m[0][0] / largest) * (m[1][1] / largest) - (m[0][1] / largest) * (m[1][0] / largest));
-}
+// How flat a transform presses a shape: 1 for a rotation, 0 for a projection onto a line.
+double Flatness(const cad::TTransform2D& t) { return std::abs(cad::RelativeDeterminant2D(t)); }
 
 // A point, a line, or a polyline whose points (through `m`) lie on one line: a step pressing it flat
 // leaves it a line, or a point, which the size check sees. Curves and texts have a width of their own.
@@ -154,7 +144,7 @@ TransformRefusal::Kind Verdict(const cad::TTransform2D& model, const cad::TRect2
   if (!cad::IsFiniteRect2D(b) || !std::isfinite(size)) return TransformRefusal::NotFinite;
   // Flat: a part pressed (next to) flat; or a linear part whose entries are so small that the
   // points lose their digits.
-  if (!model.IsAffine() || !(LargestLinearEntry(model) >= std::numeric_limits<double>::min()) || pressedFlat)
+  if (!model.IsAffine() || !(cad::LargestLinearEntry2D(model) >= std::numeric_limits<double>::min()) || pressedFlat)
     return TransformRefusal::Collapses;
   // Shrunk below the tolerance within which the drawing takes two points for one (a point stays one).
   const double tolerance = cad::GeometryTolerance();

@@ -242,19 +242,21 @@ double DetTransform2D(const TTransform2D& t) {
          m[0][2] * m[1][1] * m[2][0] - m[0][0] * m[1][2] * m[2][1] - m[0][1] * m[1][0] * m[2][2];
 }
 
-namespace {
-
-// The largest entry of the transform's 2 x 2 part, by size.
-double LargestLinearEntry(const TTransform2D& m) {
+double LargestLinearEntry2D(const TTransform2D& m) {
   return std::max({std::abs(m.M[0][0]), std::abs(m.M[0][1]), std::abs(m.M[1][0]), std::abs(m.M[1][1])});
 }
 
-}  // namespace
+double RelativeDeterminant2D(const TTransform2D& t) {
+  const double scale = LargestLinearEntry2D(t);
+  if (!(scale > 0) || !std::isfinite(scale)) return 0;
+  const auto& m = t.M;
+  return (m[0][0] / scale) * (m[1][1] / scale) - (m[1][0] / scale) * (m[0][1] / scale);
+}
 
 bool KeepsCirclesRound2D(const TTransform2D& m) {
   if (!m.IsAffine()) return false;
   // Measured against the largest entry, so that neither a huge nor a tiny scale overflows the squares.
-  const double largest = LargestLinearEntry(m);
+  const double largest = LargestLinearEntry2D(m);
   if (!std::isfinite(largest) || largest == 0) return false;
   const double a = m.M[0][0] / largest, b = m.M[0][1] / largest, c = m.M[1][0] / largest, d = m.M[1][1] / largest;
   constexpr double kTolerance = 1e-9;
@@ -288,9 +290,8 @@ double ScaledAffineDeterminant(const TTransform2D& t, double& scale) {
   scale = 1;
   const double det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
   if (std::isnormal(det)) return det;
-  scale = LargestLinearEntry(t);
-  if (!(scale > 0) || !std::isfinite(scale)) return 0;
-  return (m[0][0] / scale) * (m[1][1] / scale) - (m[1][0] / scale) * (m[0][1] / scale);
+  scale = LargestLinearEntry2D(t);
+  return RelativeDeterminant2D(t);
 }
 
 }  // namespace

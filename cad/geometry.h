@@ -122,6 +122,12 @@ TTransform2D Scale2D(double sx, double sy);
 TTransform2D Mirror2D(int kind);
 TTransform2D MultiplyTransform2D(const TTransform2D& a, const TTransform2D& b);
 double DetTransform2D(const TTransform2D& m);
+// The largest entry of the transform's 2 x 2 part, by size.
+double LargestLinearEntry2D(const TTransform2D& m);
+// How flat the transform presses a shape, whatever its scale: the determinant of its 2 x 2 part
+// divided by the square of its largest entry (1 for a rotation, 0 for a projection onto a line); 0
+// for a part of no scale or with an entry that is no number.
+double RelativeDeterminant2D(const TTransform2D& m);
 TTransform2D AdjointTransform2D(const TTransform2D& m);
 // The inverse; a singular matrix yields the identity.
 TTransform2D InvertTransform2D(const TTransform2D& m);
