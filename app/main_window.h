@@ -846,6 +846,9 @@ class TfrmMain : public platform::MainForm, public GridHost {
   // Raises FormatError naming the first of them on a page before `page` whose text is no number; with
   // `showPage` its page is shown when the user is past it.
   void CheckReliefFields(int page, bool showPage);
+  // The value of `field`, one of ReliefFields(), read in `range` (its own where none is given);
+  // FormatError naming it as ReadNumberField does.
+  float ReadReliefField(const QLineEdit* field, std::optional<platform::FieldRange> range = std::nullopt) const;
   // A number field's value; FormatError naming the field (text `number`, English `name`) for a text
   // that is no number or out of `range`.
   static float ReadNumberField(const QLineEdit* field, const char* number, const char* name,

@@ -287,12 +287,13 @@ machining::TDocumentRecord TfrmMain::RecordFromFields() const {
   if (!tool_) throw platform::Exception(lang::LangStringOr("1005", "There is no tool window to take the tool from."));
   machining::TDocumentRecord r;
   // Any number: a size out of range is refused later with the words Open has for it.
-  r.width = ReadNumberField(txtVecLarg_, "1006", "Width");
-  r.height = ReadNumberField(txtVecAlt_, "1007", "Height");
-  r.referenceX = ReadNumberField(txtOriginX_, "1008", "Reference point X");
-  r.referenceY = ReadNumberField(txtOriginY_, "1009", "Reference point Y");
-  r.zWhite = ReadNumberField(txtWhiteD_, "1010", "Depth for white");
-  r.zBlack = ReadNumberField(txtBlackD_, "1011", "Depth for black");
+  constexpr platform::FieldRange any = platform::FieldRange::Any;
+  r.width = ReadReliefField(txtVecLarg_, any);
+  r.height = ReadReliefField(txtVecAlt_, any);
+  r.referenceX = ReadReliefField(txtOriginX_);
+  r.referenceY = ReadReliefField(txtOriginY_);
+  r.zWhite = ReadReliefField(txtWhiteD_);
+  r.zBlack = ReadReliefField(txtBlackD_);
   r.feedPlane = ReadNumberField(txtFeedPlane_, "1012", "Feed plane");
   r.maxStepover = ReadNumberField(txtIncXY_, "1013", "Max. stepover");
   r.stockToLeave = ReadNumberField(txtStock_, "1014", "Stock to leave");

@@ -12,6 +12,7 @@
 #include <QTreeWidgetItemIterator>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "app/wait_cursor.h"
@@ -459,11 +460,7 @@ bool TfrmMain::OriginFieldEnter() {
   if (!job_.workBitmap) return false;
   // Both fields must read: a text that is no number is refused in words, not left beside the origin
   // in force. The fields show the origin with its sign changed.
-  float originX = 0.0f, originY = 0.0f;
-  for (const NumberField& f : ReliefFields()) {
-    if (f.field == txtOriginX_) originX = -ReadNumberField(f.field, f.number, f.name);
-    if (f.field == txtOriginY_) originY = -ReadNumberField(f.field, f.number, f.name);
-  }
+  const float originX = -ReadReliefField(txtOriginX_), originY = -ReadReliefField(txtOriginY_);
   if (!MayDropDrawnWork()) {
     RestorePlacedFields();
     return false;
@@ -554,6 +551,12 @@ void TfrmMain::CheckReliefFields(int page, bool showPage) {
     ShowPageStatus(unread->page);
   }
   ReadNumberField(unread->field, unread->number, unread->name, unread->range);
+}
+
+float TfrmMain::ReadReliefField(const QLineEdit* field, std::optional<platform::FieldRange> range) const {
+  for (const NumberField& f : ReliefFields())
+    if (f.field == field) return ReadNumberField(field, f.number, f.name, range.value_or(f.range));
+  throw std::logic_error("ReadReliefField: not a field the relief is made from");
 }
 
 float TfrmMain::ReadNumberField(const QLineEdit* field, const char* number, const char* name, platform::FieldRange range) {
