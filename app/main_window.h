@@ -42,9 +42,9 @@
 #include "machining/relief_model.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
-#include "platform/numbers.h"
 #include "platform/exception.h"
 #include "platform/memory.h"
+#include "platform/numbers.h"
 #include "platform/form.h"
 
 class QAction;

@@ -57,9 +57,7 @@ void TfrmMain::nol_cboLangChange() {
   ShowCutPicture(cutPicture_);
   if (job_.timeShown) ShowMachiningTime();
   FitTranslatedTexts();
-  if (tool_) {
-    tool_->ShowUnitWords();  // and fits the translated texts to them
-  }
+  if (tool_) tool_->ShowUnitWords();  // and fits the translated texts to them
   // The translation gave the disabled buttons their hints back.
   DisableUnboundCommands();
   // A page's text in the status line is shown again in the new language.
