@@ -217,7 +217,8 @@ TEST_F(DXFWriteTest, HasEntityOnlyForWhatTheFileCarries) {
          d.AddObject(-1, Line(1, 2, 3, 4));
        },
        true, {"LINE Layer_0 1.0000 2.0000 3.0000 4.0000"}, false},
-      {"an ellipse scaled to infinity", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(inf, 1))); }, false, {}, false},
+      {"an ellipse scaled to infinity", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(inf, 1))); }, false, {},
+       false},
       {"a line to infinity", [](TKQCmp2D& d) { d.AddObject(-1, Line(0, 0, inf, 1)); }, false, {}, false},
       {"a group of a sound line and one that is not",
        [](TKQCmp2D& d) {
@@ -435,7 +436,7 @@ TEST_F(DXFWriteTest, CurvesTextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
       {"turned, scaled 3 x 1 and moved",
        MultiplyTransform2D(MultiplyTransform2D(Rotate2D(2), Scale2D(3, 1)), Translate2D(-4, 7)), false,
        kTextAndPlacement, false},
-      {"in a group turned and scaled 2 x 1", MultiplyTransform2D(Rotate2D(turn), Scale2D(2, 1)), true, kPlacement, false},
+      {"in a group turned, scaled 2 x 1", MultiplyTransform2D(Rotate2D(turn), Scale2D(2, 1)), true, kPlacement, false},
   };
   testing_support::ScratchDir dir("dxf");  // all in one file
   TKQCmp2D drawing;
@@ -472,11 +473,10 @@ TEST_F(DXFWriteTest, CurvesTextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
   }
   WriteFile(drawing, dir.File("shapes.dxf"));
 
-  // Per entity its type, then its numbers in full: a CIRCLE's centre and radius, an ARC's centre,
-  // radius, start and end angle (degrees), every vertex of a POLYLINE, a LINE's ends; per TEXT what
-  // was read, then what ezdxf makes of a TEXT at the text's base line (0, 0.5), 1.5 high, through the
-  // same matrix; per INSERT its lines as ezdxf draws them.
-  const std::string script =
+  // Per entity its type, then its numbers in full: a CIRCLE's, ARC's or POLYLINE's shape, a LINE's ends;
+  // per TEXT what was read, then what ezdxf makes of a TEXT at the text's base line (0, 0.5), 1.5 high,
+  // through the same matrix; per INSERT its lines as ezdxf draws them.
+  const std::string script = testing_support::kEzdxfShape +
       "from ezdxf.math import Matrix44\n"
       "rows = [" + matrices.str() + "]\n"
       "reference = ezdxf.new('R12').modelspace()\n"
@@ -485,17 +485,14 @@ TEST_F(DXFWriteTest, CurvesTextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
       "def ends(l): return [l.dxf.start[0], l.dxf.start[1], l.dxf.end[0], l.dxf.end[1]]\n"
       "def put(t, v): print(t, *(repr(x) for x in v))\n"
       "for e in doc.modelspace():\n"
-      "  d, t = e.dxf, e.dxftype()\n"
+      "  t = e.dxftype()\n"
       "  if t == 'TEXT':\n"
       "    r = reference.add_text('Ab', dxfattribs={'height': 1.5, 'insert': (0, 0.5)})\n"
       "    r.transform(rows[texts]); texts += 1\n"
       "    put(t, show(e) + show(r))\n"
       "  elif t == 'INSERT':\n"
       "    for v in e.virtual_entities(): put(t, ends(v))\n"
-      "  else: put(t, {'CIRCLE': lambda: [d.center[0], d.center[1], d.radius],\n"
-      "               'ARC': lambda: [d.center[0], d.center[1], d.radius, d.start_angle, d.end_angle],\n"
-      "               'POLYLINE': lambda: [c for p in e.points() for c in (p[0], p[1])],\n"
-      "               'LINE': lambda: ends(e)}.get(t, list)())\n";
+      "  else: put(t, ends(e) if t == 'LINE' else shape(e))\n";
   const std::vector<std::string> read = testing_support::RunEzdxfScript(script, dir.File("shapes.dxf"));
   size_t at = 0;
   auto next = [&](std::string& type) {
