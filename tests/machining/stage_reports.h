@@ -26,8 +26,8 @@ class StageReports {
   // passing the stage's units; else the first that does not, for the failure message.
   ::testing::AssertionResult WentOnlyForward(size_t least) const {
     if (told.size() <= least || told.front() != 0 || reports_.size() < told.size())
-      return ::testing::AssertionFailure() << told.size() << " positions told from " << (told.empty() ? -1 : told.front())
-                                           << " of " << reports_.size() << " reports";
+      return ::testing::AssertionFailure() << told.size() << " positions told, from "
+                                           << (told.empty() ? -1 : told.front()) << ", of " << reports_.size() << " reports";
     for (size_t i = 0; i < reports_.size(); ++i) {
       const platform::WorkProgress::Report& r = reports_[i];
       auto failure = [&] {
