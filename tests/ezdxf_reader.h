@@ -51,18 +51,20 @@ inline std::vector<std::string> ReadWithEzdxf(const std::string& path) {
   return RunEzdxfScript(script, path);
 }
 
-// What ezdxf reads of each model-space entity's shape, one entity a line, its type first and then
-// its numbers in full precision: a CIRCLE's centre and radius, an ARC's centre, radius, start and end
-// angle (degrees), every vertex of a POLYLINE.
+// Python for a script: shape(e), the numbers of a model-space entity's shape in full precision: a
+// CIRCLE's centre and radius, an ARC's centre, radius, start and end angle (degrees), every vertex of
+// a POLYLINE; none for other types.
+inline const std::string kEzdxfShape =
+    "def shape(e):\n"
+    "  d = e.dxf\n"
+    "  return {'CIRCLE': lambda: [d.center[0], d.center[1], d.radius],\n"
+    "          'ARC': lambda: [d.center[0], d.center[1], d.radius, d.start_angle, d.end_angle],\n"
+    "          'POLYLINE': lambda: [c for p in e.points() for c in (p[0], p[1])]}.get(e.dxftype(), list)()\n";
+
+// What ezdxf reads of each model-space entity's shape, one entity a line: its type, then shape(e).
 inline std::vector<std::string> ReadShapesWithEzdxf(const std::string& path) {
-  const char* script =
-      "for e in doc.modelspace():\n"
-      "  d = e.dxf\n"
-      "  v = {'CIRCLE': lambda: [d.center[0], d.center[1], d.radius],\n"
-      "       'ARC': lambda: [d.center[0], d.center[1], d.radius, d.start_angle, d.end_angle],\n"
-      "       'POLYLINE': lambda: [c for p in e.points() for c in (p[0], p[1])]}.get(e.dxftype(), list)()\n"
-      "  print(e.dxftype(), *(repr(x) for x in v))\n";
-  return RunEzdxfScript(script, path);
+  return RunEzdxfScript(kEzdxfShape + "for e in doc.modelspace(): print(e.dxftype(), *(repr(x) for x in shape(e)))\n",
+                        path);
 }
 
 }  // namespace testing_support

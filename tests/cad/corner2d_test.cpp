@@ -177,8 +177,11 @@ TEST_F(Corner2DTest, NothingToDo) {
       << "a tangent arc of no radius";
 }
 
+// Break too, which cuts two objects at their crossings wherever they are picked.
 TEST_F(Corner2DTest, WhenNothingCanBeDoneTheDrawingStaysAndTheResultSaysWhy) {
-  enum { kTrim, kArc };
+  enum { kTrim, kArc, kBreak };
+  const TPoint2D above[] = {Point2D(-5, 25), Point2D(0, 25), Point2D(15, 25)};  // a path above the frame below
+  const auto add = [this](std::unique_ptr<TObject2D> object) { return drawing.AddObject(-1, std::move(object))->ID; };
   const struct {
     std::function<std::array<int32_t, 2>()> make;
     TPoint2D at0, at1;
@@ -200,6 +203,15 @@ TEST_F(Corner2DTest, WhenNothingCanBeDoneTheDrawingStaysAndTheResultSaysWhy) {
        Point2D(19, 0), kArc, NoTangentArcText(), "circles too far apart for the radius"},
       {[this] { return std::array{AddLine(-20, 0, 20, 0), AddCircle(0, 10, 5)}; },
        Point2D(-15, 0), Point2D(-3, 16), kArc, NoTangentArcText(), "a radius too small to bridge the gap"},
+      {[&] { return std::array{AddLine(0, 0, 10, 0), add(std::make_unique<TPunto2D>(-1, Point2D(5, 0)))}; }, {}, {},
+       kBreak, BreakWhatText(), "a break of a point, which it does not cut"},
+      {[this] { return std::array{AddLine(0, 0, 10, 0), AddLine(0, 2, 10, 2)}; }, {}, {}, kBreak, NothingToBreakText(),
+       "a break of parallel lines"},
+      {[&] {
+         return std::array{add(std::make_unique<TFrame2D>(-1, Point2D(0, 0), Point2D(10, 10))),
+                           add(std::make_unique<TPolyline2D>(-1, above))};
+       },
+       {}, {}, kBreak, NothingToBreakText(), "a break of a path above a frame"},
   };
   for (const auto& c : cases) {
     drawing.ClearObjects();
@@ -208,8 +220,9 @@ TEST_F(Corner2DTest, WhenNothingCanBeDoneTheDrawingStaysAndTheResultSaysWhy) {
     for (const TCurve& curve : Objects()) before.push_back(std::to_string(curve.ID) + " " +
                                                            std::to_string(curve.P0.X) + " " + std::to_string(curve.P1.Y));
     const TTwoObjectPick pick = Pick(ids[0], ids[1], c.at0, c.at1);
-    const TConstructionResult done =
-        c.command == kTrim ? TrimCorner2D(drawing, pick, {}) : TangentArc2D(drawing, pick, {0, 1, true});
+    const TConstructionResult done = c.command == kTrim    ? TrimCorner2D(drawing, pick, {})
+                                     : c.command == kBreak ? BreakAtCrossings2D(drawing, pick)
+                                                           : TangentArc2D(drawing, pick, {0, 1, true});
     EXPECT_FALSE(done.Changed) << c.what;
     EXPECT_EQ(done.Message, c.why) << c.what;
     std::vector<std::string> after;
@@ -217,6 +230,7 @@ TEST_F(Corner2DTest, WhenNothingCanBeDoneTheDrawingStaysAndTheResultSaysWhy) {
                                                           std::to_string(curve.P0.X) + " " + std::to_string(curve.P1.Y));
     EXPECT_EQ(after, before) << c.what << ": the drawing as it was, circles under their own IDs";
     for (int32_t id : ids) EXPECT_NE(drawing.GetObject(id), nullptr) << c.what;
+    EXPECT_EQ(drawing.NumObjects(), 2) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include "cad/bitmap2d.h"
@@ -162,12 +163,22 @@ TEST_F(DXFWriteTest, WriteErrorsAreRaisedNotReportedAsSaved) {
 }
 
 // Whether a file would carry anything is the entity writer's own answer, group children included.
+// No number that is not finite reaches the file: an entity that has one is left out, and the header
+// has no extents then; what is sound is written as ever.
 TEST_F(DXFWriteTest, HasEntityOnlyForWhatTheFileCarries) {
   const auto picture = [] { return std::make_unique<TBitmap2D>(0, platform::Bitmap(3, 2, 8), Point2D(0, 0), Point2D(3, 2)); };
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const auto circle = [](const TTransform2D& m) {
+    auto made = std::make_unique<TCerchio2D>(-1, Point2D(30, 15), Point2D(35, 15));
+    made->SetTransform(m);
+    return made;
+  };
   const struct {
     const char* name;
     std::function<void(TKQCmp2D&)> fill;
     bool entity;
+    std::vector<std::string> read = {};  // ezdxf's lines after the layers, for the rows written
+    std::optional<bool> extents = {};    // in the header of the file written
   } cases[] = {
       {"empty", [](TKQCmp2D&) {}, false},
       {"the picture alone", [&](TKQCmp2D& d) { d.AddObject(0, picture()); }, false},
@@ -200,11 +211,40 @@ TEST_F(DXFWriteTest, HasEntityOnlyForWhatTheFileCarries) {
          d.AddObject(-1, std::make_unique<TPunto2D>(-1, Point2D(7, 7)));
        },
        true},
+      {"a circle scaled to no number and a sound line",
+       [&](TKQCmp2D& d) {
+         d.AddObject(-1, circle(Scale2D(nan, nan)));
+         d.AddObject(-1, Line(1, 2, 3, 4));
+       },
+       true, {"LINE Layer_0 1.0000 2.0000 3.0000 4.0000"}, false},
+      {"an ellipse scaled to infinity", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(inf, 1))); }, false, {},
+       false},
+      {"a line to infinity", [](TKQCmp2D& d) { d.AddObject(-1, Line(0, 0, inf, 1)); }, false, {}, false},
+      {"a group of a sound line and one that is not",
+       [](TKQCmp2D& d) {
+         auto group = std::make_unique<TContainer2D>(-1);
+         group->AddChild(Line(0, 0, nan, 1));
+         group->AddChild(Line(5, 6, 7, 8));
+         d.AddObject(-1, std::move(group));
+       },
+       true, {"LINE Layer_0 5.0000 6.0000 7.0000 8.0000"}, true},
+      {"a sound circle", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(2, 2))); }, true,
+       {"CIRCLE Layer_0 60.0000 30.0000 10.0000"}, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TKQCmp2D drawing;
     c.fill(drawing);
-    EXPECT_EQ(TDXF2DExport::HasEntity(drawing), c.entity) << c.name;
+    EXPECT_EQ(TDXF2DExport::HasEntity(drawing), c.entity);
+    if (!c.extents) continue;
+    testing_support::ScratchDir dir("dxf");
+    const std::string text = WriteFile(drawing, dir.File("finite.dxf"));
+    for (const char* word : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+    EXPECT_EQ(text.find("$EXTMAX") != std::string::npos, *c.extents);
+    std::vector<std::string> read = testing_support::ReadWithEzdxf(dir.File("finite.dxf"));
+    ASSERT_FALSE(read.empty());
+    read.erase(read.begin());
+    EXPECT_EQ(read, c.read);
   }
 }
 
@@ -359,159 +399,100 @@ std::vector<TPoint2D> DrawnCurve(TCurve2D& curve, const TTransform2D& outer) {
   return points;
 }
 
-// A circle or arc goes as a CIRCLE or ARC wherever its transform keeps it round, and as a POLYLINE
-// through the curve the view draws (an ellipse) wherever it does not; ezdxf reads the same curve back.
-TEST_F(DXFWriteTest, CirclesAndArcsAreWrittenAsTheViewDrawsThem) {
+// Circles, arcs, vector texts and block placements go out as ezdxf draws what the view draws, through
+// their own transform or their group's. A circle or arc goes as a CIRCLE or ARC wherever its transform
+// keeps it round, and as a POLYLINE through the curve the view draws (an ellipse) wherever it does not.
+// A text goes with the height, width factor, rotation and oblique angle ezdxf itself gives a TEXT put
+// through the same transform; a placement as an INSERT where its transform is one (scaled along its
+// axes, then turned), and as the lines it draws where it is not (turned, then scaled unevenly).
+TEST_F(DXFWriteTest, CurvesTextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
   TTransform2D sheared = IdentityTransform2D;
   sheared.M[1][0] = 0.5;
-  const struct {
-    const char* what;
-    TTransform2D transform;
-    bool inGroup;  // the transform is a group's, the curve's own none
-    bool round;
-  } rows[] = {
-      {"moved", Translate2D(10, -5), false, true},
-      {"turned", Rotate2D(0.7), false, true},
-      {"mirrored", Mirror2D(0), false, true},
-      {"scaled 3 x 3 and moved", MultiplyTransform2D(Scale2D(3, 3), Translate2D(1, 2)), false, true},
-      {"scaled 1e200 times", Scale2D(1e200, 1e200), false, true},
-      {"in a group turned and mirrored", MultiplyTransform2D(Rotate2D(1), Mirror2D(1)), true, true},
-      {"scaled 2 x 1", Scale2D(2, 1), false, false},
-      {"scaled 1 x 3 and turned", MultiplyTransform2D(Scale2D(1, 3), Rotate2D(0.4)), false, false},
-      {"sheared", sheared, false, false},
-      {"in a group scaled 2 x 1", Scale2D(2, 1), true, false},
-  };
-  // All in one file: a circle and an arc for each row.
-  testing_support::ScratchDir dir("dxf");
-  TKQCmp2D drawing;
-  std::vector<std::vector<TPoint2D>> drawn;
-  for (const auto& row : rows) {
-    std::unique_ptr<TCurve2D> made[] = {std::make_unique<TCerchio2D>(-1, Point2D(3, 2), Point2D(7, 2)),
-                                        std::make_unique<TArco2D>(-1, Point2D(3, 2), Point2D(7, 2), 0.3, 2.0)};
-    const TTransform2D outer = row.inGroup ? row.transform : IdentityTransform2D;
-    auto group = std::make_unique<TContainer2D>(-1);
-    for (auto& curve : made) {
-      if (!row.inGroup) curve->SetTransform(row.transform);
-      drawn.push_back(DrawnCurve(*curve, outer));
-      if (row.inGroup) group->AddChild(std::move(curve));
-      else drawing.AddObject(-1, std::move(curve));
-    }
-    if (row.inGroup) {
-      group->SetTransform(row.transform);
-      drawing.AddObject(-1, std::move(group));
-    }
-  }
-  WriteFile(drawing, dir.File("curves.dxf"));
-  const std::vector<std::string> read = testing_support::ReadShapesWithEzdxf(dir.File("curves.dxf"));
-  ASSERT_EQ(read.size(), drawn.size());
-  for (size_t r = 0; r < std::size(rows); ++r) {
-    const auto& row = rows[r];
-    SCOPED_TRACE(row.what);
-    const double size = std::hypot(row.transform.M[0][0], row.transform.M[0][1]) * 4;  // a radius's order
-    for (size_t k = 0; k < 2; ++k) {
-      SCOPED_TRACE(k == 0 ? "circle" : "arc");
-      std::istringstream in(read[2 * r + k]);
-      std::string type;
-      in >> type;
-      std::vector<double> v;
-      for (double x; in >> x;) v.push_back(x);
-      const std::vector<TPoint2D>& curve = drawn[2 * r + k];
-      if (!row.round) {
-        EXPECT_EQ(type, "POLYLINE");
-        ASSERT_EQ(v.size(), 2 * curve.size());
-        for (size_t i = 0; i < curve.size(); ++i) {
-          EXPECT_NEAR(v[2 * i], curve[i].X, 1e-5) << "vertex " << i;
-          EXPECT_NEAR(v[2 * i + 1], curve[i].Y, 1e-5) << "vertex " << i;
-        }
-        continue;
-      }
-      EXPECT_EQ(type, k == 0 ? "CIRCLE" : "ARC");
-      ASSERT_GE(v.size(), 3u);
-      // Every drawn point lies on the circle read back, and on an arc within its span.
-      const double degrees = 180 / std::numbers::pi;
-      for (const TPoint2D& p : curve) {
-        EXPECT_NEAR(std::hypot(p.X - v[0], p.Y - v[1]), v[2], 1e-6 * size);
-        if (type != "ARC") continue;
-        const double from = v[3], sweep = std::fmod(v[4] - v[3] + 360, 360);
-        const double at = std::fmod(std::atan2(p.Y - v[1], p.X - v[0]) * degrees - from + 720, 360);
-        EXPECT_TRUE(at <= sweep + 1e-4 || at >= 360 - 1e-4) << "a drawn point off the arc's span: " << at;
-      }
-      if (type == "ARC") {
-        // Its ends are the drawn curve's ends.
-        const TPoint2D start = Point2D(v[0] + v[2] * std::cos(v[3] / degrees), v[1] + v[2] * std::sin(v[3] / degrees));
-        const TPoint2D end = Point2D(v[0] + v[2] * std::cos(v[4] / degrees), v[1] + v[2] * std::sin(v[4] / degrees));
-        // Without squares, which 1e200 does not survive.
-        auto near = [&](const TPoint2D& a, const TPoint2D& b) { return std::hypot(a.X - b.X, a.Y - b.Y) < 1e-6 * size; };
-        EXPECT_TRUE((near(start, curve.front()) && near(end, curve.back())) ||
-                    (near(start, curve.back()) && near(end, curve.front())));
-      }
-    }
-  }
-}
-
-// A vector text and a block placement go out as ezdxf draws what the view draws: the text with the
-// height, width factor, rotation and oblique angle ezdxf itself gives a TEXT put through the same
-// transform; a placement as an INSERT where its transform is one (scaled along its axes, then
-// turned), and as the lines it draws where it is not (turned, then scaled unevenly).
-TEST_F(DXFWriteTest, TextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
   const double turn = std::numbers::pi / 6;
+  enum Drawn { kCurves, kTextAndPlacement, kPlacement };
   const struct {
     const char* what;
     TTransform2D m;
-    bool insert;  // the placement stays an INSERT
+    bool inGroup;  // the transform is a group's, the objects' own none
+    Drawn drawn;   // a circle and an arc, a text and a placement, or a placement alone
+    bool kept;     // the circle and the arc stay round, the placement an INSERT
   } rows[] = {
-      {"as made", IdentityTransform2D, true},
-      {"scaled 3 x 1", Scale2D(3, 1), true},
-      {"scaled 2 x 0.5, turned and moved", MultiplyTransform2D(MultiplyTransform2D(Scale2D(2, 0.5), Rotate2D(turn)), Translate2D(5, -3)), true},
-      {"turned, then scaled 1 x 2", MultiplyTransform2D(Rotate2D(turn), Scale2D(1, 2)), false},
-      {"turned, scaled 3 x 1 and moved", MultiplyTransform2D(MultiplyTransform2D(Rotate2D(2), Scale2D(3, 1)), Translate2D(-4, 7)), false},
+      {"moved", Translate2D(10, -5), false, kCurves, true},
+      {"turned", Rotate2D(0.7), false, kCurves, true},
+      {"mirrored", Mirror2D(0), false, kCurves, true},
+      {"scaled 3 x 3 and moved", MultiplyTransform2D(Scale2D(3, 3), Translate2D(1, 2)), false, kCurves, true},
+      {"scaled 1e200 times", Scale2D(1e200, 1e200), false, kCurves, true},
+      {"in a group turned and mirrored", MultiplyTransform2D(Rotate2D(1), Mirror2D(1)), true, kCurves, true},
+      {"scaled 2 x 1", Scale2D(2, 1), false, kCurves, false},
+      {"scaled 1 x 3 and turned", MultiplyTransform2D(Scale2D(1, 3), Rotate2D(0.4)), false, kCurves, false},
+      {"sheared", sheared, false, kCurves, false},
+      {"in a group scaled 2 x 1", Scale2D(2, 1), true, kCurves, false},
+      {"as made", IdentityTransform2D, false, kTextAndPlacement, true},
+      {"scaled 3 x 1", Scale2D(3, 1), false, kTextAndPlacement, true},
+      {"scaled 2 x 0.5, turned and moved",
+       MultiplyTransform2D(MultiplyTransform2D(Scale2D(2, 0.5), Rotate2D(turn)), Translate2D(5, -3)), false,
+       kTextAndPlacement, true},
+      {"turned, then scaled 1 x 2", MultiplyTransform2D(Rotate2D(turn), Scale2D(1, 2)), false, kTextAndPlacement, false},
+      {"turned, scaled 3 x 1 and moved",
+       MultiplyTransform2D(MultiplyTransform2D(Rotate2D(2), Scale2D(3, 1)), Translate2D(-4, 7)), false,
+       kTextAndPlacement, false},
+      {"in a group turned, scaled 2 x 1", MultiplyTransform2D(Rotate2D(turn), Scale2D(2, 1)), true, kPlacement, false},
   };
-  testing_support::ScratchDir dir("dxf");
+  testing_support::ScratchDir dir("dxf");  // all in one file
   TKQCmp2D drawing;
   TSourceBlock2D* corner = AddBlock(drawing, "Corner");
   corner->AddChild(Line(0, 0, 1, 0));
   corner->AddChild(Line(0, 0, 0, 2));
   corner->UpdateAndNotify();
-  std::string matrices;  // for the script: the rows' transforms as ezdxf's matrices
+  std::vector<std::vector<TPoint2D>> drawn;  // of each circle and arc
+  std::ostringstream matrices;  // for the script: the texts' transforms as ezdxf's matrices
+  matrices.precision(17);
   for (const auto& row : rows) {
-    auto text = std::make_unique<TJustifiedVectText2D>(-1, Point2D(0, 0), Point2D(8, 2), nullptr, 1.5, "Ab");
-    text->SetTransform(row.m);
-    drawing.AddObject(-1, std::move(text));
-    auto placed = std::make_unique<TBlock2D>(-1, *corner);
-    placed->SetTransform(row.m);
-    drawing.AddObject(-1, std::move(placed));
+    std::vector<std::unique_ptr<TObject2D>> made;
+    if (row.drawn == kCurves) made.push_back(std::make_unique<TCerchio2D>(-1, Point2D(3, 2), Point2D(7, 2)));
+    if (row.drawn == kCurves) made.push_back(std::make_unique<TArco2D>(-1, Point2D(3, 2), Point2D(7, 2), 0.3, 2.0));
+    if (row.drawn == kTextAndPlacement)
+      made.push_back(std::make_unique<TJustifiedVectText2D>(-1, Point2D(0, 0), Point2D(8, 2), nullptr, 1.5, "Ab"));
+    if (row.drawn != kCurves) made.push_back(std::make_unique<TBlock2D>(-1, *corner));
+    auto group = std::make_unique<TContainer2D>(-1);
+    for (auto& object : made) {
+      if (!row.inGroup) object->SetTransform(row.m);
+      if (row.drawn == kCurves)
+        drawn.push_back(DrawnCurve(static_cast<TCurve2D&>(*object), row.inGroup ? row.m : IdentityTransform2D));
+      if (row.inGroup) group->AddChild(std::move(object));
+      else drawing.AddObject(-1, std::move(object));
+    }
+    if (row.inGroup) {
+      group->SetTransform(row.m);
+      drawing.AddObject(-1, std::move(group));
+    }
+    if (row.drawn != kTextAndPlacement) continue;
     const auto& m = row.m.M;
-    std::ostringstream matrix;
-    matrix.precision(17);
-    matrix << "Matrix44([" << m[0][0] << "," << m[0][1] << ",0,0," << m[1][0] << "," << m[1][1] << ",0,0,0,0,1,0," << m[2][0]
-           << "," << m[2][1] << ",0,1]),";
-    matrices += matrix.str();
+    matrices << "Matrix44([" << m[0][0] << "," << m[0][1] << ",0,0," << m[1][0] << "," << m[1][1] << ",0,0,0,0,1,0,"
+             << m[2][0] << "," << m[2][1] << ",0,1]),";
   }
-  // A placement in a group turned and scaled unevenly is drawn through the group's transform too.
-  const TTransform2D slanting = MultiplyTransform2D(Rotate2D(turn), Scale2D(2, 1));
-  auto group = std::make_unique<TContainer2D>(-1);
-  group->AddChild(std::make_unique<TBlock2D>(-1, *corner));
-  group->SetTransform(slanting);
-  drawing.AddObject(-1, std::move(group));
   WriteFile(drawing, dir.File("shapes.dxf"));
 
-  // Per TEXT what was read, then what ezdxf makes of a TEXT at the text's base line (0, 0.5), 1.5
-  // high, through the same matrix; per INSERT its lines as ezdxf draws them; per LINE its ends.
-  const std::string script =
+  // Per entity its type, then its numbers in full: a CIRCLE's, ARC's or POLYLINE's shape, a LINE's ends;
+  // per TEXT what was read, then what ezdxf makes of a TEXT at the text's base line (0, 0.5), 1.5 high,
+  // through the same matrix; per INSERT its lines as ezdxf draws them.
+  const std::string script = testing_support::kEzdxfShape +
       "from ezdxf.math import Matrix44\n"
-      "rows = [" + matrices + "]\n"
+      "rows = [" + matrices.str() + "]\n"
       "reference = ezdxf.new('R12').modelspace()\n"
       "texts = 0\n"
       "def show(t): return [t.dxf.height, t.dxf.width, t.dxf.rotation % 360, t.dxf.oblique % 360, t.dxf.insert[0], t.dxf.insert[1]]\n"
-      "def ends(l): return ' '.join('%.9f' % c for c in (l.dxf.start[0], l.dxf.start[1], l.dxf.end[0], l.dxf.end[1]))\n"
+      "def ends(l): return [l.dxf.start[0], l.dxf.start[1], l.dxf.end[0], l.dxf.end[1]]\n"
+      "def put(t, v): print(t, *(repr(x) for x in v))\n"
       "for e in doc.modelspace():\n"
-      "  if e.dxftype() == 'TEXT':\n"
+      "  t = e.dxftype()\n"
+      "  if t == 'TEXT':\n"
       "    r = reference.add_text('Ab', dxfattribs={'height': 1.5, 'insert': (0, 0.5)})\n"
       "    r.transform(rows[texts]); texts += 1\n"
-      "    print('TEXT', *('%.9f' % x for x in show(e) + show(r)))\n"
-      "  elif e.dxftype() == 'INSERT':\n"
-      "    for v in e.virtual_entities(): print('INSERT', ends(v))\n"
-      "  else: print(e.dxftype(), ends(e))\n";
+      "    put(t, show(e) + show(r))\n"
+      "  elif t == 'INSERT':\n"
+      "    for v in e.virtual_entities(): put(t, ends(v))\n"
+      "  else: put(t, ends(e) if t == 'LINE' else shape(e))\n";
   const std::vector<std::string> read = testing_support::RunEzdxfScript(script, dir.File("shapes.dxf"));
   size_t at = 0;
   auto next = [&](std::string& type) {
@@ -533,67 +514,57 @@ TEST_F(DXFWriteTest, TextsAndPlacementsAreWrittenAsTheViewDrawsThem) {
       for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(v[i], expected[i], 1e-6) << "the end of the line to " << x2 << ", " << y2;
     }
   };
+  const std::vector<TPoint2D>* curve = drawn.data();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::string type;
-    const std::vector<double> text = next(type);
-    EXPECT_EQ(type, "TEXT");
-    ASSERT_EQ(text.size(), 12u);
-    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(text[i], text[i + 6], 1e-6) << "height, width, rotation, oblique, x, y: " << i;
-    expectLines(row.m, row.insert ? "INSERT" : "LINE");
+    if (row.drawn == kTextAndPlacement) {
+      const std::vector<double> text = next(type);
+      EXPECT_EQ(type, "TEXT");
+      ASSERT_EQ(text.size(), 12u);
+      for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(text[i], text[i + 6], 1e-6) << "height, width, rotation, oblique, x, y: " << i;
+    }
+    if (row.drawn != kCurves) {
+      expectLines(row.m, row.kept ? "INSERT" : "LINE");
+      continue;
+    }
+    const double size = std::hypot(row.m.M[0][0], row.m.M[0][1]) * 4;  // a radius's order
+    for (const char* shape : {"CIRCLE", "ARC"}) {
+      SCOPED_TRACE(shape);
+      const std::vector<double> v = next(type);
+      const std::vector<TPoint2D>& points = *curve++;
+      if (!row.kept) {
+        EXPECT_EQ(type, "POLYLINE");
+        ASSERT_EQ(v.size(), 2 * points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+          EXPECT_NEAR(v[2 * i], points[i].X, 1e-5) << "vertex " << i;
+          EXPECT_NEAR(v[2 * i + 1], points[i].Y, 1e-5) << "vertex " << i;
+        }
+        continue;
+      }
+      EXPECT_EQ(type, shape);
+      ASSERT_GE(v.size(), 3u);
+      // Every drawn point lies on the circle read back, and on an arc within its span.
+      const double degrees = 180 / std::numbers::pi;
+      for (const TPoint2D& p : points) {
+        EXPECT_NEAR(std::hypot(p.X - v[0], p.Y - v[1]), v[2], 1e-6 * size);
+        if (type != "ARC") continue;
+        const double from = v[3], sweep = std::fmod(v[4] - v[3] + 360, 360);
+        const double angle = std::fmod(std::atan2(p.Y - v[1], p.X - v[0]) * degrees - from + 720, 360);
+        EXPECT_TRUE(angle <= sweep + 1e-4 || angle >= 360 - 1e-4) << "a drawn point off the arc's span: " << angle;
+      }
+      if (type == "ARC") {
+        // Its ends are the drawn curve's ends.
+        const TPoint2D start = Point2D(v[0] + v[2] * std::cos(v[3] / degrees), v[1] + v[2] * std::sin(v[3] / degrees));
+        const TPoint2D end = Point2D(v[0] + v[2] * std::cos(v[4] / degrees), v[1] + v[2] * std::sin(v[4] / degrees));
+        // Without squares, which 1e200 does not survive.
+        auto near = [&](const TPoint2D& a, const TPoint2D& b) { return std::hypot(a.X - b.X, a.Y - b.Y) < 1e-6 * size; };
+        EXPECT_TRUE((near(start, points.front()) && near(end, points.back())) ||
+                    (near(start, points.back()) && near(end, points.front())));
+      }
+    }
   }
-  SCOPED_TRACE("in a group");
-  expectLines(slanting, "LINE");
-  EXPECT_EQ(at, read.size());
-}
-
-// No number that is not finite reaches the file: an entity that has one is left out, and the header
-// has no extents then; what is sound is written as ever.
-TEST_F(DXFWriteTest, AnEntityWithANumberThatIsNotFiniteIsLeftOut) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-  const auto circle = [](const TTransform2D& m) {
-    auto made = std::make_unique<TCerchio2D>(-1, Point2D(30, 15), Point2D(35, 15));
-    made->SetTransform(m);
-    return made;
-  };
-  const struct {
-    const char* what;
-    std::function<void(TKQCmp2D&)> fill;
-    std::vector<std::string> read;  // ezdxf's lines after the layers
-    bool extents;
-  } rows[] = {
-      {"a circle scaled to no number and a sound line",
-       [&](TKQCmp2D& d) {
-         d.AddObject(-1, circle(Scale2D(nan, nan)));
-         d.AddObject(-1, Line(1, 2, 3, 4));
-       },
-       {"LINE Layer_0 1.0000 2.0000 3.0000 4.0000"}, false},
-      {"an ellipse scaled to infinity", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(inf, 1))); }, {}, false},
-      {"a line to infinity", [](TKQCmp2D& d) { d.AddObject(-1, Line(0, 0, inf, 1)); }, {}, false},
-      {"a group of a sound line and one that is not",
-       [](TKQCmp2D& d) {
-         auto group = std::make_unique<TContainer2D>(-1);
-         group->AddChild(Line(0, 0, nan, 1));
-         group->AddChild(Line(5, 6, 7, 8));
-         d.AddObject(-1, std::move(group));
-       },
-       {"LINE Layer_0 5.0000 6.0000 7.0000 8.0000"}, true},
-      {"a sound circle", [&](TKQCmp2D& d) { d.AddObject(-1, circle(Scale2D(2, 2))); }, {"CIRCLE Layer_0 60.0000 30.0000 10.0000"}, true},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    testing_support::ScratchDir dir("dxf");
-    TKQCmp2D drawing;
-    row.fill(drawing);
-    const std::string text = WriteFile(drawing, dir.File("finite.dxf"));
-    for (const char* word : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
-    EXPECT_EQ(text.find("$EXTMAX") != std::string::npos, row.extents);
-    std::vector<std::string> read = ReadWithEzdxf(dir.File("finite.dxf"));
-    ASSERT_FALSE(read.empty());
-    read.erase(read.begin());
-    EXPECT_EQ(read, row.read);
-    EXPECT_EQ(TDXF2DExport::HasEntity(drawing), !row.read.empty());
-  }
+  EXPECT_EQ(at, read.size()) << "nothing more was written";
 }
 
 // The blocks section holds the blocks the drawing places, through every level of nesting, and no

@@ -187,16 +187,14 @@ TEST(Geometry, TransformsAndDistancesHoldAtAnyScale) {
   EXPECT_FALSE(IsInvertibleTransform2D(Scale2D(0, 0)));
   EXPECT_TRUE(IsInvertibleTransform2D(Scale2D(1e-200, 1e-200)));
   // Views on 800 x 600 pixels, some with a subnormal determinant (1e160 to 6e163 units wide):
-  // a pixel goes back to its drawing point within a millionth of a pixel.
+  // a pixel goes back to its drawing point within a billionth of a pixel.
   for (const double width : {1e3, 1e150, 1e160, 1e162, 3e163, 6e163, 1e200}) {
     SCOPED_TRACE(width);
     TRect2D window = Rect2D(-width / 4, -width / 8, width, width);
     const TTransform2D view = BuildViewTransform2D(window, platform::Rect{0, 0, 800, 600}, 1);
     const TTransform2D back = InvertTransform2D(view);
     for (const TPoint2D& pixel : {Point2D(0, 0), Point2D(799, 599), Point2D(412.5, 37)}) {
-      const TPoint2D p = CartesianPoint2D(TransformPoint2D(TransformPoint2D(pixel, back), view));
-      EXPECT_NEAR(p.X, pixel.X, 1e-6);
-      EXPECT_NEAR(p.Y, pixel.Y, 1e-6);
+      ExpectPoint(TransformPoint2D(TransformPoint2D(pixel, back), view), pixel.X, pixel.Y, "the pixel again");
     }
   }
 

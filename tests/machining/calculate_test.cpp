@@ -201,24 +201,19 @@ TEST(Calculate, OneProgressBarFillsOnceOverTheWholeOfIt) {
   fields.cornerRadius = "1";
   fields.maxStepover = "0.5";
   fields.rows90 = true;
-  std::vector<int> told;
-  platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
-  const StageReports stages(progress);
+  StageReports bar;
   CalculateCallbacks callbacks;
-  callbacks.progress = &progress;
+  callbacks.progress = &bar.progress;
   callbacks.listingNsPerByte = 150.0;
   const CalculateResult result = Calculate(fields, relief, writer, job, callbacks);
   ASSERT_TRUE(result.fileWritten);
-  ASSERT_GT(told.size(), 20u) << "the bar moves all along";
-  EXPECT_EQ(told.front(), 0);
-  EXPECT_GE(stages.Count(), told.size()) << "every position told comes of a report";
-  EXPECT_EQ(stages.WhereAStageGoesBack(), "") << "no stage starts again or goes back";
-  EXPECT_LT(told.back(), 100) << "the listing's share is left";
-  EXPECT_DOUBLE_EQ(progress.EstimateOf(kStageListing), 150.0 * static_cast<double>(result.ncText.size()))
+  ASSERT_TRUE(bar.WentOnlyForward(20)) << "the bar moves all along, and no stage starts again or goes back";
+  EXPECT_LT(bar.told.back(), 100) << "the listing's share is left";
+  EXPECT_DOUBLE_EQ(bar.progress.EstimateOf(kStageListing), 150.0 * static_cast<double>(result.ncText.size()))
       << "the listing's share by the program's bytes";
-  progress.Begin(kStageListing, 100);
-  progress.Step(100);
-  EXPECT_EQ(told.back(), 100);
+  bar.progress.Begin(kStageListing, 100);
+  bar.progress.Step(100);
+  EXPECT_EQ(bar.told.back(), 100);
 }
 
 TEST(Calculate, ThreeDepthCutsFromTheDeepestOffsetDown) {

@@ -274,24 +274,19 @@ TEST(Passes, ZNoCutKeepsTheRunsThatDiffer) {
   EXPECT_EQ(back[6].x, 0.0);
   EXPECT_EQ(back[7].x, 0.0);
   for (const PassPoint& p : back) EXPECT_EQ(p.y, 1.0);
-}
 
-TEST(Passes, ZNoCutLeavesThePickedAreaWhateverTheStockToLeave) {
   // A white disc of radius 3 on a black background, the background picked: whatever stock a roughing
   // pass leaves, only the disc and the ring the tool (radius 1, grown by the stock) needs around it
   // are cut: a node more where a ramp onto the disc is raised, and one opening or closing the run.
-  ReliefModel relief = MakeRelief(15, 15, 1.0f, -1.0f);
+  relief = MakeRelief(15, 15, 1.0f, -1.0f);
   for (int c = 0; c < 15; ++c)
     for (int r = 0; r < 15; ++r)
       if ((c - 7) * (c - 7) + (r - 7) * (r - 7) <= 9) relief.grid.At(c, r) = 0.0f;
-  PassParameters params = Rows(1.0f, true, true);
-  params.zNoCut = true;
-  params.zNoCutHeight = -1.0f;
-  params.zNoCutTolerance = 0.1f;
+  params.rows90 = true;
   for (int32_t type : {kToolFlat, kToolSpherical}) {
     for (float stock : {0.0f, 0.2f, 0.5f, -0.05f}) {
       relief.stockToLeave = stock;
-      const PassList list = BuildPasses(relief, MakeProbe(relief, type, 2.0), params);
+      list = BuildPasses(relief, MakeProbe(relief, type, 2.0), params);
       EXPECT_FALSE(list.passes.empty()) << "tool " << type << ", stock " << stock;
       for (const Pass& pass : list.passes)
         for (const PassPoint& p : pass)
@@ -307,18 +302,13 @@ TEST(Passes, ProgressTellsEveryStageOfThePassesInTurn) {
   ReliefModel relief = MakeRelief(41, 41, 1.0f, 0.0f);
   for (int c = 0; c < 41; ++c) relief.grid.At(c, c) = 1.0f;
   ToolProbe probe = MakeProbe(relief, kToolSpherical, 4.0);
-  std::vector<int> told;
-  platform::WorkProgress progress(kCalculateStages, [&](int percent) { told.push_back(percent); });
-  const StageReports stages(progress);
-  for (size_t stage = kStageField; stage <= kStageFeedMoves; ++stage) progress.Estimate(stage, 1.0);
-  BuildPasses(relief, probe, Rows(1.0f, true, true), &progress);
-  ASSERT_GT(told.size(), 20u) << "the bar moves along the rows";
-  EXPECT_EQ(told.front(), 0);
-  EXPECT_GE(stages.Count(), told.size()) << "every position told comes of a report";
-  EXPECT_EQ(stages.WhereAStageGoesBack(), "") << "the stages tell the bar only of work going forward";
-  EXPECT_EQ(told.back(), 100) << "the last stage, the feed moves, done";
-  EXPECT_NE(progress.EstimateOf(kStageHeights0), 1.0) << "the heights' share comes from their first row's time";
-  EXPECT_NE(progress.EstimateOf(kStageHeights90), 1.0);
+  StageReports bar;
+  for (size_t stage = kStageField; stage <= kStageFeedMoves; ++stage) bar.progress.Estimate(stage, 1.0);
+  BuildPasses(relief, probe, Rows(1.0f, true, true), &bar.progress);
+  ASSERT_TRUE(bar.WentOnlyForward(20)) << "the bar moves along the rows, told only of work going forward";
+  EXPECT_EQ(bar.told.back(), 100) << "the last stage, the feed moves, done";
+  EXPECT_NE(bar.progress.EstimateOf(kStageHeights0), 1.0) << "the heights' share comes from their first row's time";
+  EXPECT_NE(bar.progress.EstimateOf(kStageHeights90), 1.0);
 }
 
 }  // namespace

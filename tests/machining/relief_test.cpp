@@ -1,12 +1,10 @@
 #include "machining/relief.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <unistd.h>
 
 #include "lang/lang.h"
 #include "limited_child.h"
@@ -15,6 +13,7 @@
 #include "machining/stl_writer.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
+#include "scratch_dir.h"
 
 using namespace machining;
 using platform::Bitmap;
@@ -221,60 +220,51 @@ TEST(Relief, PicturesBelowTwoByTwoAndMismatchedSizesAreRefused) {
 
 // In a child process: builds the relief of a 4096 x 4096 picture under an address-space limit its
 // grid (64 MB) cannot fit in, then reads the relief as Calculate and the STL save do, then builds it
-// again with the limit lifted. Exits 0 when every step answered as it should; otherwise says which
-// did not on stderr and exits 1 (a crash ends it by its signal).
+// again with the limit lifted.
 [[noreturn]] void BuildAndReadUnderALimit() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("velkora_reliefmemory_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string stlPath = (dir / "relief.stl").string();
-  auto fail = [&dir](const std::string& what) {
-    std::filesystem::remove_all(dir);
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::_Exit(1);
-  };
-  const std::string words = "There is not enough memory to build a relief of 4096 x 4096 pixels: use a smaller picture.";
-  auto expectWords = [&](const char* step, const std::function<void()>& work) {
-    try {
-      work();
-      fail(std::string(step) + ": no error");
-    } catch (const platform::OutOfMemory& e) {
-      if (e.what() != words) fail(std::string(step) + ": " + e.what());
-    } catch (const std::exception& e) {
-      fail(std::string(step) + ": another error: " + e.what());
-    }
-  };
+  alarm(testing_support::kChildSeconds);
   Bitmap picture = Uniform(4096, 4096, 8, 128);
   ReliefModel m = ModelFor(picture);
   m.width = m.height = 409.5f;
   ImpostaBoxLimite(m);
-  rlimit before{};
-  getrlimit(RLIMIT_AS, &before);
-  const rlimit tight{platform::AddressSpaceUsedBytes() + (uint64_t(32) << 20), before.rlim_max};
-  if (setrlimit(RLIMIT_AS, &tight) != 0) fail("no limit could be set");
-
+  if (!testing_support::LimitAddressSpace(uint64_t(32) << 20)) testing_support::EndChild("no limit could be set");
+  std::string failures;
+  const std::string words = "There is not enough memory to build a relief of 4096 x 4096 pixels: use a smaller picture.";
+  auto expectWords = [&](const char* step, const std::function<void()>& work) {
+    try {
+      work();
+      failures += std::string(step) + ": no error\n";
+    } catch (const platform::OutOfMemory& e) {
+      if (e.what() != words) failures += std::string(step) + ": " + e.what() + "\n";
+    } catch (const std::exception& e) {
+      failures += std::string(step) + ": another error: " + e.what() + "\n";
+    }
+  };
   expectWords("the build", [&] { ElaboraImmagine(m, &picture, false); });
-  if (!m.grid.Empty() || m.grid.Columns() != 0 || m.grid.Rows() != 0) fail("the grid claims a size");
-  if (!m.gridStale || !m.gridOutOfMemory) fail("the relief counts as built");
-  NcWriter writer;
-  writer.postName = "iso";
-  NcJob job;
-  job.feedRateText = "1000";
-  job.spindleSpeedText = "12000";
-  job.plungeRateText = "300";
-  job.ncFileName = stlPath + ".nc";
-  expectWords("Calculate", [&] { Calculate(CalculateFields{}, m, writer, job); });
-  expectWords("the STL save", [&] { WriteStlFile(stlPath, m, false); });
-  if (std::filesystem::exists(stlPath) || std::filesystem::exists(job.ncFileName)) fail("a file was written");
+  if (!m.grid.Empty() || m.grid.Columns() != 0 || m.grid.Rows() != 0) failures += "the grid claims a size\n";
+  if (!m.gridStale || !m.gridOutOfMemory) failures += "the relief counts as built\n";
+  {
+    const testing_support::ScratchDir dir("reliefmemory");  // gone before the child ends
+    NcWriter writer;
+    writer.postName = "iso";
+    NcJob job;
+    job.feedRateText = "1000";
+    job.spindleSpeedText = "12000";
+    job.plungeRateText = "300";
+    job.ncFileName = dir.File("relief.nc");
+    expectWords("Calculate", [&] { Calculate(CalculateFields{}, m, writer, job); });
+    expectWords("the STL save", [&] { WriteStlFile(dir.File("relief.stl"), m, false); });
+    if (!std::filesystem::is_empty(dir.Dir())) failures += "a file was written\n";
+  }
 
   // With the memory back, the same model builds and reads.
-  if (setrlimit(RLIMIT_AS, &before) != 0) fail("the limit could not be lifted");
+  if (!testing_support::LiftAddressSpaceLimit()) failures += "the limit could not be lifted\n";
   const ReliefBuild built = ElaboraImmagine(m, &picture, false);
-  if (!built.filled || m.gridStale || m.gridOutOfMemory) fail("the build with memory enough");
-  if (m.grid.Columns() != 4096 || m.grid.Rows() != 4096 || m.grid.At(4095, 4095) != m.grid.At(0, 0)) fail("the grid built");
-  if (StlFacetCount(m, false) != 2ull * 4095 * 4095) fail("the relief built is not read whole");
-  std::filesystem::remove_all(dir);
-  std::_Exit(0);
+  if (!built.filled || m.gridStale || m.gridOutOfMemory) failures += "the build with memory enough\n";
+  if (m.grid.Columns() != 4096 || m.grid.Rows() != 4096 || m.grid.At(4095, 4095) != m.grid.At(0, 0))
+    failures += "the grid built\n";
+  if (StlFacetCount(m, false) != 2ull * 4095 * 4095) failures += "the relief built is not read whole\n";
+  testing_support::EndChild(failures);
 }
 
 TEST(Relief, MemoryThatRunsOutLeavesNoHalfBuiltRelief) {
