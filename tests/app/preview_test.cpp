@@ -330,7 +330,7 @@ TEST_F(PreviewTest, APressInTheViewerHidesTheTimeEstimate) {
   EXPECT_FALSE(text.Visible());
 
   // The estimate is the drawn toolpath's: whatever takes the toolpath away takes the time with it, and
-  // the next Calculate shows both again (as after any change to the job).
+  // the next Calculate shows both again (first after a change to the job, as the press made none).
   w.TogliAssoc();
   const struct Row {
     const char* what;
