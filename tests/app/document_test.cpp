@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "app/page_control.h"
 #include "app/save_target.h"
@@ -318,30 +319,22 @@ TEST_F(DocumentTest, DxfSaveWritesTheDrawingAndAFailedOneKeepsTheEarlierFile) {
 // A save that writes nothing ends with the page's status text, not with the dialog's prompt, also
 // after an earlier save cleared the status line; a save that writes clears it; a cancelled dialog
 // leaves its prompt.
-TEST_F(DocumentTest, ASaveThatWritesNothingShowsThePagesStatusText) {
+TEST_F(DocumentTest, ARefusedSaveGivesTheStatusLineBack) {
   const std::string page = "page 49: cutting";
   const struct {
     const char* what;
-    std::function<void()> save;
+    const char* file;  // none: the dialog cancelled
+    int filter;        // 2, the relief as STL: its choice is cancelled
+    bool fullDisk;     // the write fails half-way
     std::string status;
     bool said;  // a message box tells why
   } rows[] = {
-      {"a DXF file of the picture alone", [this] { Save(dir_.File("job"), 3); }, page, true},
-      {"no file type", [this] { Save(dir_.File("job"), 5); }, page, true},
-      {"a write that fails (a full disk)",
-       [this] {
-         const testing_support::ScopedFileSizeLimit full(16);
-         Save(dir_.File("job"), 1);
-       },
-       page, true},
-      {"the STL choice cancelled",
-       [this] {
-         QTimer::singleShot(0, [this] { stl_->Find<QPushButton>("bntCancel")->click(); });
-         Save(dir_.File("job"), 2);
-       },
-       page, false},
-      {"the dialog cancelled", [this] { Save("", 1); }, "save where?", false},
-      {"a job file", [this] { Save(dir_.File("job"), 1); }, "", false},
+      {"a DXF file of the picture alone", "job", 3, false, page, true},
+      {"no file type", "job", 5, false, page, true},
+      {"a write that fails (a full disk)", "job", 1, true, page, true},
+      {"the STL choice cancelled", "job", 2, false, page, false},
+      {"the dialog cancelled", "", 1, false, "save where?", false},
+      {"a job file", "job", 1, false, "", false},
   };
   for (const auto& row : rows) {
     for (const bool savedBefore : {false, true}) {
@@ -356,7 +349,10 @@ TEST_F(DocumentTest, ASaveThatWritesNothingShowsThePagesStatusText) {
         ASSERT_EQ(Status(), "");
       }
       dialogs_.messages.clear();
-      row.save();
+      std::optional<testing_support::ScopedFileSizeLimit> full;
+      if (row.fullDisk) full.emplace(16);
+      if (row.filter == 2) QTimer::singleShot(0, [this] { stl_->Find<QPushButton>("bntCancel")->click(); });
+      Save(*row.file ? dir_.File(row.file) : "", row.filter);
       EXPECT_EQ(dialogs_.messages.empty(), !row.said);
       EXPECT_EQ(Status(), row.status);
     }

@@ -11,7 +11,6 @@
 #include <QTreeWidget>
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -144,26 +143,21 @@ class ImagePagesTest : public MainWindowTest {
       path = WriteBitmap("pictures/large.bmp", picture);
     }
     const std::string refused = "There is not enough memory to open " + path + ".";
-    const struct {
-      uint64_t roomMB;
-      bool opens;
-    } cases[] = {{4, false}, {40, false}, {200, true}};
     std::string failures;
-    for (const auto& c : cases) {
+    for (const uint64_t roomMB : {4, 40, 200}) {
+      const bool opens = roomMB == 200;  // 4 MB hold not the picture, 40 MB not the copies showing it
       RecordingMain& w = StartShown();
       dialogs_.messages.clear();
-      if (!testing_support::LimitAddressSpace(c.roomMB << 20)) EndChild("no limit could be set");
+      if (!testing_support::LimitAddressSpace(roomMB << 20)) EndChild("no limit could be set");
       Open(path);
       if (!testing_support::LiftAddressSpaceLimit()) EndChild("the limit could not be lifted");
-      const std::string at = std::to_string(c.roomMB) + " MB: ";
+      const std::string at = std::to_string(roomMB) + " MB: ";
       std::string told;
       for (const auto& m : dialogs_.messages) told += " [" + m.text + "]";
       const QImage& view = w.VistaGrafica().ScreenImage();
       const bool shown = view.pixel(view.width() / 2, view.height() / 2) == qRgb(200, 200, 200);
-      if (c.opens && (!told.empty() || !w.WorkingBitmap() || !shown))
-        failures += at + "the picture is not shown;" + told + "\n";
-      if (!c.opens && (told != " [" + refused + "]" || w.WorkingBitmap() || shown))
-        failures += at + "not refused as it should be;" + told + "\n";
+      if (told != (opens ? "" : " [" + refused + "]") || bool(w.WorkingBitmap()) != opens || shown != opens)
+        failures += at + (opens ? "the picture is not shown;" : "not refused as it should be;") + told + "\n";
     }
     EndChild(failures);
   }

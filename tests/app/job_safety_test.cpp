@@ -500,25 +500,24 @@ TEST_F(JobSafetyTest, SaveRefusesWhatOpenWouldRefuse) {
     const char* field;
     const char* text;
     const char* said;
-    const char* suffix;  // the file type: a document, or the relief as STL
+    bool stl;  // the relief saved as STL, not a document
   } cases[] = {
-      {"txtVecLarg", "0", "image width is not between", ".qvx"},
-      {"txtFeedPlane", "1e39", "Feed plane: \"1e39\" is too large", ".qvx"},
-      {"txtOriginX", "1234567890123456789012345678901234567890", "Reference point X:", ".qvx"},
-      {"txtWhiteD", "abc", "Depth for white: \"abc\" is not a number", ".qvx"},
-      {"txtBlackD", "1..5", "Depth for black: \"1..5\" is not a number", ".stl"},
+      {"txtVecLarg", "0", "image width is not between", false},
+      {"txtFeedPlane", "1e39", "Feed plane: \"1e39\" is too large", false},
+      {"txtOriginX", "1234567890123456789012345678901234567890", "Reference point X:", false},
+      {"txtWhiteD", "abc", "Depth for white: \"abc\" is not a number", false},
+      {"txtBlackD", "1..5", "Depth for black: \"1..5\" is not a number", true},
   };
   bool stlAsked = false;
   for (const auto& c : cases) {
     const QString before = Edit(c.field)->text();
     Edit(c.field)->setText(c.text);
     dialogs_.messages.clear();
-    const std::string document = dir_.File(std::string("bad_") + c.field + c.suffix);
+    const std::string document = dir_.File(std::string("bad_") + c.field + (c.stl ? ".stl" : ".qvx"));
     dialogs_.fileNames = {document};
-    const bool stl = std::string(c.suffix) == ".stl";
-    dialogs_.filterIndexes = {stl ? 2 : 1};
+    dialogs_.filterIndexes = {c.stl ? 2 : 1};
     // The STL dialog, were it shown, is closed rather than waited for.
-    if (stl) QTimer::singleShot(0, stl_.get(), [this, &stlAsked] { stlAsked = stl_->isVisible(); stl_->close(); });
+    if (c.stl) QTimer::singleShot(0, stl_.get(), [this, &stlAsked] { stlAsked = stl_->isVisible(); stl_->close(); });
     // Straight to the command: some fields disable the button while they are being changed.
     platform::RunGuarded([this] { main_->sbtSaveClick(); });
     EXPECT_FALSE(stlAsked) << "refused before the STL choice is asked";

@@ -25,7 +25,6 @@
 #include <QTreeWidget>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <set>
 #include <sstream>
 
@@ -492,74 +491,44 @@ TEST_F(MarkedLanguageTest, TextsWrittenAtRunTimeFollowAChangeOfLanguage) {
   ASSERT_TRUE(help.OpenFile(platform::JoinPath(previousDir_, "hlp/Velkora.chm")));
   EXPECT_EQ(help.windowTitle(), "Velkora Help") << "the next request shows the language in force";
   EXPECT_EQ(help.Tabs()->tabText(1), "Index");
-}
 
-// What the main window drew or wrote in the language's words as the job went on is drawn again at a
-// change of language, where the user sees it: the cutting page's picture of each field, the machining
-// time over the relief, and the current layer's box, which keeps its whole item beside a longer label.
-TEST_F(MarkedLanguageTest, ChangeOfLanguageRedrawsWhatWasDrawnInWords) {
-  Choose("english");
-  OpenAndWalkToCutting(dir_.File("job"));
+  // What was drawn in words is drawn again: the cutting page's picture of each field that carries a
+  // word, the machining time over the relief, and the current layer's box, whole beside a longer label.
+  std::filesystem::create_directories(dir_.File("nc"));
   Click("sbtNcCalc");
   for (const auto& shown : dialogs_.messages) ADD_FAILURE() << shown.text;
   const scene3d::TGLHUDText& hud = main_->Scene().Text();
   ASSERT_TRUE(hud.Visible());
   const std::string time = hud.Text();
   ASSERT_EQ(time.rfind("Machining time: ", 0), 0u) << time;
-
-  struct Row {
-    std::string what;
-    std::function<void()> show;                   // in English
-    std::function<void(bool marked)> expectShown;  // after a change to the marked language, and back
-  };
-  std::vector<Row> rows;
   auto* picture = Get<QLabel>("imgCutPar");
-  // The fields' pictures that carry a word: feed plane, stepover, stock, Z step, filter, "Z no cut".
-  for (int resource : {101, 102, 103, 105, 111, 112}) {
-    auto english = std::make_shared<QImage>();
-    rows.push_back({"picture " + std::to_string(resource),
-                    [=, this] {
-                      main_->ShowCutPicture(resource);
-                      *english = picture->pixmap().toImage();
-                    },
-                    [=](bool marked) {
-                      const QImage shown = picture->pixmap().toImage();
-                      EXPECT_TRUE(shown == app::CutParameterPicture(resource).toImage()) << "not drawn in the language in force";
-                      if (marked) {
-                        EXPECT_FALSE(shown == *english) << "the English picture stays";
-                      }
-                    }});
-  }
-  rows.push_back({"machining time", [] {}, [&](bool marked) {
-                    EXPECT_TRUE(hud.Visible());
-                    EXPECT_EQ(hud.Text(), (marked ? "@@" : "") + time);
-                  }});
-  rows.push_back({"current layer", [] {}, [&](bool) {
-                    auto* box = Get<QComboBox>("cboCurrentLayer");
-                    ASSERT_EQ(box->currentText(), "1 - Layer_1");
-                    QStyleOptionComboBox option;
-                    option.initFrom(box);
-                    const QRect field =
-                        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
-                    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width()) << "the item is cut";
-                    // The bar's controls in order, none over another or past the bar's edges.
-                    QRect before;
-                    for (const char* name : {"lblCurrentLayer", "cboCurrentLayer", "sbtLayer", "chk3dview"}) {
-                      const QRect control = Get<QWidget>(name)->geometry();
-                      EXPECT_FALSE(control.intersects(before)) << name << " covers the control before it";
-                      EXPECT_TRUE(control.left() > before.right() || control.top() > before.bottom()) << name;
-                      EXPECT_TRUE(box->parentWidget()->rect().contains(control)) << name << " is past the bar's edge";
-                      before = control;
-                    }
-                  }});
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    Choose("english");
-    row.show();
+  auto* box = Get<QComboBox>("cboCurrentLayer");
+  for (int resource : {101, 102, 103, 105, 111, 112}) {  // feed plane, stepover, stock, Z step, filter, "Z no cut"
+    main_->ShowCutPicture(resource);
+    const QImage english = picture->pixmap().toImage();
     for (const bool marked : {true, false}) {
-      SCOPED_TRACE(marked ? "marked" : "english");
+      SCOPED_TRACE(std::string(marked ? "marked" : "english") + ", picture " + std::to_string(resource));
       Choose(marked ? "marked" : "english");
-      row.expectShown(marked);
+      const QImage shown = picture->pixmap().toImage();
+      EXPECT_TRUE(shown == app::CutParameterPicture(resource).toImage()) << "not drawn in the language in force";
+      EXPECT_EQ(shown == english, !marked) << (marked ? "the English picture stays" : "not the English picture");
+      EXPECT_TRUE(hud.Visible());
+      EXPECT_EQ(hud.Text(), (marked ? "@@" : "") + time);
+      ASSERT_EQ(box->currentText(), "1 - Layer_1");
+      QStyleOptionComboBox option;
+      option.initFrom(box);
+      const QRect field =
+          box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+      EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width()) << "the item is cut";
+      // The bar's controls in order, none over another or past the bar's edges.
+      QRect before;
+      for (const char* name : {"lblCurrentLayer", "cboCurrentLayer", "sbtLayer", "chk3dview"}) {
+        const QRect control = Get<QWidget>(name)->geometry();
+        EXPECT_FALSE(control.intersects(before)) << name << " covers the control before it";
+        EXPECT_TRUE(control.left() > before.right() || control.top() > before.bottom()) << name;
+        EXPECT_TRUE(box->parentWidget()->rect().contains(control)) << name << " is past the bar's edge";
+        before = control;
+      }
     }
   }
 }
@@ -716,14 +685,14 @@ std::vector<WholeText> TextRooms(QWidget* control) {
 // Every control of `windows` that shows a text on one line in a row laid out by hand: labels, check
 // boxes, radio buttons, push buttons and combo boxes, those hidden until a choice shows them too. Not
 // those a layout places, the status line (its texts are checked on their own), the layer box (whose
-// current item alone is kept whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords) nor the choice of a
+// current item alone is kept whole: TextsWrittenAtRunTimeFollowAChangeOfLanguage) nor the choice of a
 // drawing's origin, which a picture's job never shows.
-std::vector<QWidget*> ControlsShowingText(const std::vector<QWidget*>& windows) {
+std::vector<QWidget*> ControlsShowingText(const std::vector<platform::FormBase*>& windows) {
   std::vector<QWidget*> controls;
-  for (QWidget* window : windows)
-    for (QWidget* control : window->findChildren<QWidget*>()) {
+  for (platform::FormBase* window : windows)
+    for (QWidget* control : window->Window()->findChildren<QWidget*>()) {
       const QString name = control->objectName();
-      if (control->window() != window || !control->parentWidget() || control->parentWidget()->layout() ||
+      if (control->window() != window->Window() || !control->parentWidget() || control->parentWidget()->layout() ||
           name == "pnlStatus2" || name == "cboCurrentLayer" || name == "rbtOriginDxf")
         continue;
       if (auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap() && !label->text().isEmpty())
@@ -772,25 +741,23 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
   main_->show();
   QApplication::processEvents();
   OpenAndWalkToCutting(dir_.File("nc/job"));
-  std::vector<QWidget*> windows;
-  for (platform::FormBase* form : Windows()) windows.push_back(form->Window());
   Choose("english");
-  const std::vector<QWidget*> controls = ControlsShowingText(windows);
+  const std::vector<QWidget*> controls = ControlsShowingText(Windows());
   ASSERT_GT(controls.size(), 200u);
   const QRect englishPages = Get<QWidget>("PageControl1")->geometry();
-  // A feed of many digits: its line of the tool page's summary is longer than the page in the marked
-  // language.
+  // A feed of many digits: its line of the tool page's summary is wider than the page in the marked one.
   tool_->Find<QLineEdit>("txtFeedrate")->setText(QStringLiteral("123456.789"));
   // The layer bar has no room for the marked label, layer box and check box side by side: the check
   // box goes on to a second row, and the pages below move down by that row (the current layer's
-  // item stays whole: ChangeOfLanguageRedrawsWhatWasDrawnInWords).
+  // item stays whole: TextsWrittenAtRunTimeFollowAChangeOfLanguage).
   Choose("marked");
   {
     SCOPED_TRACE("marked");
-    ExpectWholeTexts(ControlsShowingText(windows));
+    ExpectWholeTexts(ControlsShowingText(Windows()));
     // The tool page's summary wraps where a line is longer than the page: every line whole, above
     // the page's buttons.
-    for (const char* name : {"nol_lblToolN", "nol_lblSpeed", "nol_lblFeedrate", "nol_lblToolDia", "nol_lblVariaUt", "nol_lblFlat"}) {
+    for (const char* name :
+         {"nol_lblToolN", "nol_lblSpeed", "nol_lblFeedrate", "nol_lblToolDia", "nol_lblVariaUt", "nol_lblFlat"}) {
       auto* line = Get<QLabel>(name);
       if (line->isHidden()) continue;
       EXPECT_LE(line->heightForWidth(line->width()), line->height()) << name << " is cut";
@@ -804,9 +771,8 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
     EXPECT_EQ(Get<QWidget>("ricIso")->geometry().bottom(), Get<QWidget>("nol_IsoStatus1")->y() - 5);
     // The layer bar took a second row; the command panel holds it, and the pages start below it and
     // still end where they did.
-    const QRect layers = Get<QWidget>("pnlTbr5")->geometry();
     EXPECT_GT(Get<QWidget>("chk3dview")->y(), Get<QWidget>("cboCurrentLayer")->geometry().bottom());
-    EXPECT_LE(layers.bottom(), Get<QWidget>("pnlCmd")->height());
+    EXPECT_LE(Get<QWidget>("pnlTbr5")->geometry().bottom(), Get<QWidget>("pnlCmd")->height());
     const QRect pages = Get<QWidget>("PageControl1")->geometry();
     EXPECT_GT(pages.top(), Get<QWidget>("pnlCmd")->geometry().bottom());
     EXPECT_EQ(pages.bottom(), englishPages.bottom());
@@ -818,16 +784,15 @@ TEST_F(MarkedLanguageTest, EveryControlThatWasCutShowsItsWholeText) {
     // Back in English every row is as designed: each control laid out again where it was built (as
     // wide as built, or as its English text where the style draws that wider), the listing's bar
     // its two rows and the listing its full height, the layer bar one row, the pages where they were.
-    for (QWidget* window : windows)
-      for (const QWidget* control : window->findChildren<QWidget*>()) {
+    for (platform::FormBase* window : Windows())
+      for (const QWidget* control : window->Window()->findChildren<QWidget*>()) {
         const QRect designed = control->property("designedGeometry").toRect();
-        if (designed.isValid()) {
-          SCOPED_TRACE(control->objectName().toStdString());
-          EXPECT_EQ(control->pos(), designed.topLeft()) << "moved";
-          EXPECT_EQ(control->height(), designed.height());
-          EXPECT_TRUE(control->width() == designed.width() || control->width() == platform::TextFitWidth(control))
-              << control->width() << " wide, built " << designed.width();
-        }
+        if (!designed.isValid()) continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_EQ(control->pos(), designed.topLeft()) << "moved";
+        EXPECT_EQ(control->height(), designed.height());
+        EXPECT_TRUE(control->width() == designed.width() || control->width() == platform::TextFitWidth(control))
+            << control->width() << " wide, built " << designed.width();
       }
     EXPECT_EQ(Get<QWidget>("pnlTbr1Iso")->height(), 56);
     EXPECT_EQ(Get<QWidget>("ricIso")->height(), 200);
@@ -880,7 +845,7 @@ TEST_F(LongerLanguageTest, LabelsTakeTheWidthOfTheirTextWhereThereIsRoom) {
 
 // Every page's status text and every prompt of a command that waits for a click, in the shipped
 // English, is read whole in the status line of the window at its first size, as a user meets it.
-TEST_F(ShippedLanguageTest, EveryPageTextAndPromptFitsTheStatusLineAtTheFirstSize) {
+TEST_F(ShippedLanguageTest, EveryPageTextFitsTheStatusLineAtTheFirstSize) {
   main_->show();
   main_->resize(801, 603);
   QApplication::processEvents();

@@ -448,22 +448,16 @@ TEST_F(MainWindowTest, TheToolsLengthsAndFeedsSayTheJobsUnit) {
        {{"nol_lblFeedrate", "Feed rate: 1500 mm/min"}, {"nol_lblToolDia", "Diameter: 6 mm"},
         {"nol_lblFlat", "Corner radius: 0.5 mm"}}},
   };
-  const struct {
-    const char* field;
-    const char* unit;
-    bool feed;
-  } unitLabels[] = {{"txtFeedrate", "nol_lblFeedrateUnit", true},   {"txtPlungeRate", "nol_lblPlungeRateUnit", true},
-                    {"txtDiametro", "nol_lblDiametroUnit", false},  {"txtC_Raggio", "nol_lblC_RaggioUnit", false},
-                    {"txtDiamFlat", "nol_lblDiamFlatUnit", false},  {"txtUtLen", "nol_lblUtLenUnit", false}};
-  // Each length and feed field of the tool window has its unit beside it, whole, clear of the picture.
+  // Each length and feed field (txtX) has its unit (nol_lblXUnit) beside it, whole, clear of the picture.
   auto expectToolWindowUnits = [&](bool inches) {
     const QRect picture = tool_->Find<QWidget>("imgTool")->geometry();
-    for (const auto& u : unitLabels) {
-      SCOPED_TRACE(u.unit);
-      const auto* field = tool_->Find<QLineEdit>(u.field);
-      const auto* label = tool_->Find<QLabel>(u.unit);
+    for (const std::string name : {"Feedrate", "PlungeRate", "Diametro", "C_Raggio", "DiamFlat", "UtLen"}) {
+      SCOPED_TRACE(name);
+      const auto* field = tool_->Find<QLineEdit>("txt" + name);
+      const auto* label = tool_->Find<QLabel>("nol_lbl" + name + "Unit");
       ASSERT_TRUE(field && label);
-      EXPECT_EQ(label->text().toStdString(), u.feed ? (inches ? "inch/min" : "mm/min") : (inches ? "inch" : "mm"));
+      const bool feed = name == "Feedrate" || name == "PlungeRate";
+      EXPECT_EQ(label->text().toStdString(), std::string(inches ? "inch" : "mm") + (feed ? "/min" : ""));
       EXPECT_EQ(label->isHidden(), field->isHidden()) << "the unit shows and hides with its field";
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
       EXPECT_FALSE(label->geometry().intersects(picture));
@@ -480,11 +474,9 @@ TEST_F(MainWindowTest, TheToolsLengthsAndFeedsSayTheJobsUnit) {
     QTimer::singleShot(0, [&] {
       shown = tool_->isVisible();
       tool_->Find<QComboBox>("cboTipoUt")->setCurrentIndex(row.type);
-      tool_->Find<QLineEdit>("txtFeedrate")->setText("1500");
-      tool_->Find<QLineEdit>("txtC_Raggio")->setText("0.5");
-      tool_->Find<QLineEdit>("txtAngolo")->setText("30");
-      tool_->Find<QLineEdit>("txtDiamFlat")->setText("0.5");
-      tool_->Find<QLineEdit>("txtDiametro")->setText(row.diameter);
+      const std::pair<const char*, const char*> typed[] = {{"txtFeedrate", "1500"}, {"txtC_Raggio", "0.5"},
+          {"txtAngolo", "30"}, {"txtDiamFlat", "0.5"}, {"txtDiametro", row.diameter}};
+      for (const auto& [name, text] : typed) tool_->Find<QLineEdit>(name)->setText(text);
       expectToolWindowUnits(row.unit == 1);
       tool_->Find<QPushButton>("sbtOk")->click();
     });
@@ -626,8 +618,6 @@ TEST_F(MainWindowTest, ViewPlaceToolBarSetsAndPageChanges) {
   EXPECT_FALSE(Get<QWidget>("pnlTbr2")->isEnabled());
 }
 
-// A Library.blk whose 41 blocks each place the one before twice (2^40 lines in the last) loads at
-// start with one message, and a placement of its last block is fitted and painted without end.
 // Without a language file that can be used, start-up tells it once and why, however many windows
 // translate after the main window; the windows keep their stored texts, widened where the style cuts
 // them as it would a translation's (the tool type box opens wide enough for "Conical spherical").
@@ -668,6 +658,8 @@ TEST_F(MainWindowTest, StartUpWithoutAUsableLanguageFileTellsItOnceWithTheReason
   }
 }
 
+// A Library.blk whose 41 blocks each place the one before twice (2^40 lines in the last) loads at
+// start with one message, and a placement of its last block is fitted and painted without end.
 TEST_F(MainWindowTest, StartUpSurvivesALibraryWhoseBlocksFanOut) {
   dir_.Write("Library.blk", cad::ChainedLibrary(41, 2));
   RecordingMain& w = StartShown();

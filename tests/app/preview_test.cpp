@@ -328,11 +328,10 @@ TEST_F(PreviewTest, APressInTheViewerHidesTheTimeEstimate) {
   EXPECT_TRUE(text.Visible()) << "moving over the view leaves it";
   Mouse(w.Viewer3D(), QEvent::MouseButtonPress, 10, 10, Qt::LeftButton, Qt::NoModifier);
   EXPECT_FALSE(text.Visible());
-}
 
-// The time estimate is the drawn toolpath's: whatever takes the toolpath away takes the time with it,
-// and the next Calculate shows both again.
-TEST_F(PreviewTest, TheTimeEstimateGoesWithItsToolpath) {
+  // The estimate is the drawn toolpath's: whatever takes the toolpath away takes the time with it, and
+  // the next Calculate shows both again (first after a change to the job, as the press made none).
+  w.TogliAssoc();
   const struct Row {
     const char* what;
     std::function<void()> takePath;
@@ -361,9 +360,6 @@ TEST_F(PreviewTest, TheTimeEstimateGoesWithItsToolpath) {
          Click("sbtIsoRev");
        }},
   };
-  app::TfrmMain& w = Start();
-  OpenAndWalkToCutting(dir_.File("estimate"));
-  const scene3d::TGLHUDText& text = w.Scene().Text();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Click("sbtNcCalc");
@@ -527,7 +523,6 @@ TEST_F(PreviewTest, SimulatedProgramOverTheRelief) {
   Get<QAction>("mnuShowTool")->trigger();
   Click("sbtIsoRev");
   EXPECT_TRUE(w.ToolpathNodes().empty()) << "Rewind clears the drawn toolpath";
-  EXPECT_FALSE(text.Visible()) << "the time estimate goes with Calculate's toolpath";
   Click("sbtIsoPlay");
   const std::vector<app::ToolpathNode> path = w.ToolpathNodes();
   ASSERT_GT(path.size(), 50u);

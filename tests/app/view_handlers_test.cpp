@@ -174,21 +174,16 @@ TEST_F(ViewHandlersTest, PointerReadoutAndDrags) {
   // New and Open show another view: the old one's coordinates go until the pointer moves on it.
   const struct {
     const char* what;
+    bool asks;  // to discard the picture shown: Yes
     std::function<void()> run;
-  } jobs[] = {{"New",
-               [&] {
-                 dialogs_.answers = {platform::Answer::Yes};
-                 Click("sbtNew");
-               }},
-              {"Open", [&] { Open(picture_); }},
-              {"Open over a picture", [&] {
-                 dialogs_.answers = {platform::Answer::Yes};
-                 Open(picture_);
-               }}};
+  } jobs[] = {{"New", true, [&] { Click("sbtNew"); }},
+              {"Open", false, [&] { Open(picture_); }},
+              {"Open over a picture", true, [&] { Open(picture_); }}};
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.what);
     w.VistaGraficaMouseMove2D({7.0, 8.0, 0, 0, false, false, false});
     ASSERT_EQ(status->text(), "X: 7.0000 Y: 8.0000");
+    if (job.asks) dialogs_.answers = {platform::Answer::Yes};
     job.run();
     EXPECT_EQ(status->text(), "");
     EXPECT_EQ(w.PointerReadout(), "");
@@ -458,21 +453,20 @@ TEST_F(ViewHandlersTest, HelpMenuCommands) {
   // The tutorial, the web page and the About window's link where nothing opens them (no PDF viewer,
   // no browser): the opener's failure is said once it comes, at once or while the window goes on.
   app::TfrmAbout about(&w);
-  language_.LangIni->WriteString("String", "1026", "no tutorial %1");
-  language_.LangIni->WriteString("String", "1850", "no web page %1");
-  language_.LangIni->WriteString("String", "1851", "no link %1");
+  // Each failure in the words of a text of its own, the target after them.
+  for (const char* text : {"1026", "1850", "1851"})
+    language_.LangIni->WriteString("String", text, text + std::string(" %1"));
   using Outcome = platform::RecordingDialogs::ShellOutcome;
   const struct {
     const char* what;
     std::function<void()> open;
     std::string target;
-    std::string failure;
+    const char* text;  // its failure's
   } commands[] = {
-      {"Tutorial", [&] { Get<QAction>("mnuTutor")->trigger(); }, w.TutorialPath(), "no tutorial " + w.TutorialPath()},
-      {"Web Page", [&] { Get<QAction>("mnuWeb")->trigger(); }, "http://www.velkora.example/",
-       "no web page http://www.velkora.example/"},
+      {"Tutorial", [&] { Get<QAction>("mnuTutor")->trigger(); }, w.TutorialPath(), "1026"},
+      {"Web Page", [&] { Get<QAction>("mnuWeb")->trigger(); }, "http://www.velkora.example/", "1850"},
       {"the About window's web link", [&] { about.Find<app::TLurnUrlLabel>("nol_LurnUrlLblwww")->Click(); },
-       "http://www.velkora.example", "no link http://www.velkora.example"},
+       "http://www.velkora.example", "1851"},
   };
   for (const auto& command : commands) {
     for (const Outcome outcome : {Outcome::Opens, Outcome::Fails, Outcome::FailsLater}) {
@@ -488,12 +482,9 @@ TEST_F(ViewHandlersTest, HelpMenuCommands) {
         EXPECT_TRUE(dialogs_.messages.empty());
         EXPECT_EQ(dialogs_.FinishShellOpens(), 1u);
       }
-      if (outcome == Outcome::Opens) {
-        EXPECT_TRUE(dialogs_.messages.empty());
-        continue;
-      }
-      ASSERT_EQ(dialogs_.messages.size(), 1u);
-      EXPECT_EQ(dialogs_.messages[0].text, command.failure);
+      ASSERT_EQ(dialogs_.messages.size(), outcome == Outcome::Opens ? 0u : 1u);
+      if (outcome == Outcome::Opens) continue;
+      EXPECT_EQ(dialogs_.messages[0].text, command.text + (" " + command.target));
       EXPECT_EQ(dialogs_.messages[0].kind, platform::MessageKind::Warning);
     }
   }
