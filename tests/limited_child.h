@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,21 +29,15 @@ namespace testing_support {
 // Long enough for any child.
 inline constexpr unsigned kChildSeconds = 120;
 
-// Limits the address space to what is mapped now plus `room` bytes; false when it cannot be set.
-inline bool LimitAddressSpace(uint64_t room) {
+// Limits the address space to what is mapped now plus `room` bytes, or with no room back to the hard
+// limit; false when it cannot be set.
+inline bool LimitAddressSpace(std::optional<uint64_t> room) {
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = platform::AddressSpaceUsedBytes() + room;
+  limit.rlim_cur = room ? platform::AddressSpaceUsedBytes() + *room : limit.rlim_max;
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
-
-// Back to the hard limit.
-inline bool LiftAddressSpaceLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  return setrlimit(RLIMIT_AS, &limit) == 0;
-}
+inline bool LiftAddressSpaceLimit() { return LimitAddressSpace(std::nullopt); }
 
 // Exit code 0 when `failures` is empty, else 1 with them on stderr.
 [[noreturn]] inline void EndChild(const std::string& failures) {
