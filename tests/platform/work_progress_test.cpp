@@ -15,7 +15,7 @@ namespace {
 // units, an estimate refined (of `stage` to `done`), a Step or a CountUnit on worker `done` alone, the end.
 enum : int64_t { kEstimate = -1, kFinish = -2, kStep = -3, kCount = -4 };
 struct Call {
-  int stage;
+  size_t stage;
   int64_t units;
   int64_t done;
 };
@@ -42,8 +42,9 @@ TEST(WorkProgress, StagesShareTheBarByTheirEstimatesAndItOnlyRises) {
       {"no estimate at all", {0, 0}, {{0, 3, 3}, {1, 3, 3}, {0, kFinish, 0}}, {0, 100}},
       // The watch hears each stage as it told the bar, the calls the bar ignores too (a step back, a stage
       // before the running one), and units counted on other threads only as the calling thread counts.
-      {"the watch hears what the bar ignores", {1, 1}, {{1, 4, 3}, {0, kStep, 1}, {0, 2, -1}, {0, kCount, 1},
-       {0, kCount, 0}}, {0, 75}, {{1, 0, 4}, {1, 3, 4}, {1, 1, 4}, {0, 0, 2}, {1, 2, 4}}},
+      {"the watch hears what the bar ignores", {1, 1},
+       {{1, 4, 3}, {0, kStep, 1}, {0, 2, -1}, {0, kCount, 1}, {0, kCount, 0}}, {0, 75},
+       {{1, 0, 4}, {1, 3, 4}, {1, 1, 4}, {0, 0, 2}, {1, 2, 4}}},
   };
   for (const auto& c : cases) {
     std::vector<int> told;
@@ -52,17 +53,14 @@ TEST(WorkProgress, StagesShareTheBarByTheirEstimatesAndItOnlyRises) {
     Heard heard;
     if (!c.heard.empty()) progress.Watch([&](const auto& r) { heard.emplace_back(r.stage, r.done, r.units); });
     for (const Call& call : c.calls) {
-      if (call.units == kFinish) {
-        progress.Finish();
-      } else if (call.units == kEstimate) {
-        progress.Estimate(static_cast<size_t>(call.stage), static_cast<double>(call.done));
-      } else if (call.units == kStep) {
-        progress.Step(static_cast<uint64_t>(call.done));
-      } else if (call.units == kCount) {
-        progress.CountUnit(static_cast<int>(call.done));
-      } else {
-        progress.Begin(static_cast<size_t>(call.stage), static_cast<uint64_t>(call.units));
-        if (call.done >= 0) progress.Step(static_cast<uint64_t>(call.done));
+      switch (call.units) {
+        case kFinish: progress.Finish(); break;
+        case kEstimate: progress.Estimate(call.stage, static_cast<double>(call.done)); break;
+        case kStep: progress.Step(static_cast<uint64_t>(call.done)); break;
+        case kCount: progress.CountUnit(static_cast<int>(call.done)); break;
+        default:
+          progress.Begin(call.stage, static_cast<uint64_t>(call.units));
+          if (call.done >= 0) progress.Step(static_cast<uint64_t>(call.done));
       }
     }
     EXPECT_EQ(heard, c.heard) << c.name;
