@@ -328,7 +328,7 @@ TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
     EXPECT_EQ(language.LangIni, nullptr);
     lang::TranslateForms({&main, &tool});
     lang::TranslateForms({&tool});
-    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
     EXPECT_EQ(dialogs.messages[0].text, row.told);
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(dialogs.messages[0].buttons, platform::Buttons::Ok);
