@@ -9,40 +9,35 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/memory.h"
 
-// Runs `call` in a child process (a death test of the threadsafe style: the test program has threads)
-// and expects it to end with EndChild and no failures, whose text the test's failure then shows.
-#define EXPECT_CHILD_PASSES(call)                              \
-  do {                                                          \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");             \
-    EXPECT_EXIT(call, testing::ExitedWithCode(0), "");          \
+// Runs `call` (an expression) in a child process, ended by SIGALRM should it wait for ever, and expects it
+// to end with EndChild and no failures, whose text the test's failure then shows.
+#define EXPECT_CHILD_PASSES(...)                                                                            \
+  do {                                                                                                      \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                                                         \
+    EXPECT_EXIT({ alarm(testing_support::kChildSeconds); (__VA_ARGS__); }, testing::ExitedWithCode(0), ""); \
   } while (false)
 
 namespace testing_support {
 
-// Long enough for any child; a child that waits for ever is ended by SIGALRM instead of hanging the run.
+// Long enough for any child.
 inline constexpr unsigned kChildSeconds = 120;
 
-// Limits the address space to what is mapped now plus `room` bytes; false when it cannot be set.
-inline bool LimitAddressSpace(uint64_t room) {
+// Limits the address space to what is mapped now plus `room` bytes, or with no room back to the hard
+// limit; false when it cannot be set.
+inline bool LimitAddressSpace(std::optional<uint64_t> room) {
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = platform::AddressSpaceUsedBytes() + room;
+  limit.rlim_cur = room ? platform::AddressSpaceUsedBytes() + *room : limit.rlim_max;
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
-
-// Back to the hard limit.
-inline bool LiftAddressSpaceLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  return setrlimit(RLIMIT_AS, &limit) == 0;
-}
+inline bool LiftAddressSpaceLimit() { return LimitAddressSpace(std::nullopt); }
 
 // Exit code 0 when `failures` is empty, else 1 with them on stderr.
 [[noreturn]] inline void EndChild(const std::string& failures) {

@@ -28,18 +28,15 @@
 
 namespace {
 
-void WriteSeed(const std::string& folder, const std::string& name, const platform::Bytes& bytes) {
-  std::ofstream(folder + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A library as the program writes one: the tag, the marker 2, the blocks.
-platform::Bytes LibraryOf(cad::TKQCmp2D& drawing) {
+// The blocks of `drawing` as a library the program writes: the tag, the marker 2, the blocks.
+void WriteSeed(const std::string& folder, const std::string& name, cad::TKQCmp2D& drawing) {
   platform::ByteWriter w;
   w.Write("KQ-002", 6);
   w.U8(2);
   drawing.SaveBlocks(w, true);
-  return w.Take();
+  const platform::Bytes bytes = w.Take();
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteSeeds(const std::string& folder) {
@@ -51,7 +48,7 @@ void WriteSeeds(const std::string& folder) {
   label->AddChild(
       std::make_unique<cad::TJustifiedVectText2D>(3, cad::Point2D(0, 4), cad::Point2D(8, 6), nullptr, 1.5, "Ab\r\nc"));
   label->UpdateAndNotify();
-  WriteSeed(folder, "text", LibraryOf(drawing));
+  WriteSeed(folder, "text", drawing);
   // A second block places the first: the text drawn through a block's transform.
   auto* sign = drawing.AddSourceBlock(-1, std::make_unique<cad::TSourceBlock2D>(-1, "Sign"));
   sign->IsLibraryBlock = true;
@@ -59,7 +56,7 @@ void WriteSeeds(const std::string& folder) {
   placed->SetTransform(cad::Translate2D(5, 2));
   sign->AddChild(std::move(placed));
   sign->UpdateAndNotify();
-  WriteSeed(folder, "placed text", LibraryOf(drawing));
+  WriteSeed(folder, "placed text", drawing);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <system_error>
 #include <unistd.h>
@@ -273,23 +272,6 @@ TEST_F(LangTest, SubstitutionOfTextsNamingEachOtherIsBounded) {
   EXPECT_EQ(lang::LangFormatOr("9", "Cannot open %1.", {path}), "Cannot open " + path + ".");
 }
 
-// The administrator reads a file of mode 000 all the same: while it lives, a test running as root acts
-// as the unprivileged user "nobody" (65534). Ok() is false when the switch was refused.
-class UnprivilegedScope {
- public:
-  UnprivilegedScope() : switched_(::geteuid() == 0 && ::seteuid(kNobody) == 0) {}
-  ~UnprivilegedScope() {
-    if (switched_ && ::seteuid(0) != 0) std::abort();  // the rest of the test program needs its rights back
-  }
-  UnprivilegedScope(const UnprivilegedScope&) = delete;
-  UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
-  bool Ok() const { return switched_ || ::geteuid() != 0; }
-
- private:
-  static constexpr uid_t kNobody = 65534;
-  bool switched_;
-};
-
 // A language file that cannot be used is told once per opening, with its reason (the system's own where
 // the system refuses it): the windows that translate after the first (the tool window at start-up, the
 // dialogs when shown) tell nothing more, and keep their stored texts, widened where these are cut as a
@@ -335,18 +317,18 @@ TEST_F(LangTest, AFileThatCannotBeUsedIsToldOncePerOpening) {
     SCOPED_TRACE(row.name);
     dialogs.messages.clear();
     label->setGeometry(0, 40, 20, 20);
-    {
-      std::optional<UnprivilegedScope> user;
-      if (row.unprivileged && !user.emplace().Ok()) {
-        skipped += std::string(row.name) + ": running as root, which reads any file, and cannot act as another user. ";
-        continue;
-      }
-      Open(row.name);
+    // Root reads a file of mode 000 all the same: it opens that one as the unprivileged user "nobody".
+    const bool asNobody = row.unprivileged && ::geteuid() == 0;
+    if (asNobody && ::seteuid(65534) != 0) {
+      skipped += std::string(row.name) + ": running as root, which reads any file, and cannot act as another user. ";
+      continue;
     }
+    Open(row.name);
+    if (asNobody && ::seteuid(0) != 0) std::abort();  // the rest of the test program needs its rights back
     EXPECT_EQ(language.LangIni, nullptr);
     lang::TranslateForms({&main, &tool});
     lang::TranslateForms({&tool});
-    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.messages.back().text;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << (dialogs.messages.empty() ? "" : dialogs.messages.back().text);
     EXPECT_EQ(dialogs.messages[0].text, row.told);
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(dialogs.messages[0].buttons, platform::Buttons::Ok);

@@ -213,48 +213,41 @@ TEST(Bitmap, ShownThroughAQImageCopy) {
   }
 }
 
-namespace {
-
 // In a child process: every image made for drawing that the memory left cannot hold raises
 // std::bad_alloc (Qt's null image would be written into); a canvas whose own image cannot be had is
 // left without pixels, every drawing on it clipped away.
-[[noreturn]] void MakeImagesUnderALimit() {
-  alarm(testing_support::kChildSeconds);
-  const Bitmap eight(4096, 4096, 8);  // 16 MB copies, made before the limit
-  const Bitmap rgb(2048, 2048, 24);
-  const QImage indexed(4096, 1024, QImage::Format_Indexed8);
-  Canvas wide(4096, 1024, clWhite);
-  const struct {
-    const char* what;
-    std::function<void()> make;
-  } cases[] = {
-      {"ToQImage, 8 bits", [&] { ToQImage(eight); }},
-      {"ToQImage, 24 bits", [&] { ToQImage(rgb); }},
-      {"NewImage", [] { NewImage(4096, 4096, QImage::Format_RGB32); }},
-      {"ConvertedImage", [&] { ConvertedImage(indexed, QImage::Format_RGB32); }},
-      {"a shape's mask", [&] { wide.Rectangle(0, 0, 4096, 1024); }},
-  };
-  std::string failures;
-  if (!testing_support::LimitAddressSpace(uint64_t(8) << 20)) testing_support::EndChild("no limit could be set");
-  for (const auto& c : cases) {
-    try {
-      c.make();
-      failures += std::string(c.what) + ": no error\n";
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  Canvas large(4096, 4096, clWhite);
-  wide.SetSize(4096, 4096);
-  for (Canvas* c : {&large, &wide}) {
-    c->Rectangle(0, 0, 4096, 4096);
-    c->StretchDraw(Rect{0, 0, 4096, 4096}, indexed);
-    if (!c->Image().isNull() || c->Width() != 0) failures += "a canvas has pixels it cannot have\n";
-  }
-  testing_support::EndChild(failures);
-}
-
-}  // namespace
-
 TEST(Bitmap, ImagesTheMemoryCannotHoldAreNeverWrittenInto) {
-  EXPECT_CHILD_PASSES(MakeImagesUnderALimit());
+  EXPECT_CHILD_PASSES([] {
+    const Bitmap eight(4096, 4096, 8);  // 16 MB copies, made before the limit
+    const Bitmap rgb(2048, 2048, 24);
+    const QImage indexed(4096, 1024, QImage::Format_Indexed8);
+    Canvas wide(4096, 1024, clWhite);
+    const struct {
+      const char* what;
+      std::function<void()> make;
+    } cases[] = {
+        {"ToQImage, 8 bits", [&] { ToQImage(eight); }},
+        {"ToQImage, 24 bits", [&] { ToQImage(rgb); }},
+        {"NewImage", [] { NewImage(4096, 4096, QImage::Format_RGB32); }},
+        {"ConvertedImage", [&] { ConvertedImage(indexed, QImage::Format_RGB32); }},
+        {"a shape's mask", [&] { wide.Rectangle(0, 0, 4096, 1024); }},
+    };
+    std::string failures;
+    if (!testing_support::LimitAddressSpace(uint64_t(8) << 20)) testing_support::EndChild("no limit could be set");
+    for (const auto& c : cases) {
+      try {
+        c.make();
+        failures += std::string(c.what) + ": no error\n";
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    Canvas large(4096, 4096, clWhite);
+    wide.SetSize(4096, 4096);
+    for (Canvas* c : {&large, &wide}) {
+      c->Rectangle(0, 0, 4096, 4096);
+      c->StretchDraw(Rect{0, 0, 4096, 4096}, indexed);
+      if (!c->Image().isNull() || c->Width() != 0) failures += "a canvas has pixels it cannot have\n";
+    }
+    testing_support::EndChild(failures);
+  }());
 }

@@ -229,26 +229,23 @@ TEST(Form, RowsWidenTheirTextsAndTheOthersGiveWay) {
 
 // Two rows of a label and an edit one under another, laid out again as columns for texts of each length.
 TEST(Form, ColumnsOfRowsStayLinedUp) {
-  struct Case {
+  const struct {
     const char* what;
-    const char* upper;
-    const char* lower;
+    const char* texts[2];  // the upper label's, the lower one's
     int right;
+  } cases[] = {
+      {"short texts keep the designed rows", {"Tol", "Go"}, 300},
+      {"the longer label moves both edits", {"Go", "Tolerance of the cut"}, 300},
+      {"short of room the edits give way alike", {"Tolerance of the cut", "Go"}, 140},
   };
-  const Case cases[] = {
-      {"short texts keep the designed rows", "Tol", "Go", 300},
-      {"the longer label moves both edits", "Go", "Tolerance of the cut", 300},
-      {"short of room the edits give way alike", "Tolerance of the cut", "Go", 140},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::Form form("frmColumns");
     form.resize(c.right, 60);
     QLabel* labels[2];
     QLineEdit* edits[2];
     for (int i = 0; i < 2; ++i) {
-      const QString text = QString::fromUtf8(i == 0 ? c.upper : c.lower);
-      labels[i] = form.Add(new QLabel(text, &form), ("lbl" + std::to_string(i)).c_str());
+      labels[i] = form.Add(new QLabel(QString::fromUtf8(c.texts[i]), &form), ("lbl" + std::to_string(i)).c_str());
       labels[i]->setGeometry(4, 4 + 26 * i, 40, 22);
       platform::NoteDesignedGeometry(labels[i]);
       edits[i] = form.Add(new QLineEdit(&form), ("txt" + std::to_string(i)).c_str());
@@ -271,7 +268,7 @@ TEST(Form, ColumnsOfRowsStayLinedUp) {
       if (widest <= 40) {
         EXPECT_EQ(edits[1]->geometry(), QRect(46, 30, 60, 22)) << "as designed";
       } else {
-        EXPECT_GE(labels[1]->width(), std::min(widest, c.right - 4 - 2 - 30)) << "the whole text, where the row has room";
+        EXPECT_GE(labels[1]->width(), std::min(widest, c.right - 4 - 2 - 30)) << "the whole text where room allows";
       }
     }
   }

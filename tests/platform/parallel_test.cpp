@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -49,36 +48,33 @@ volatile char blockRead = 0;
 // more than there is (a Calculate too large for the memory) leave the room as it was for the next
 // work, but for the stacks glibc keeps for the next threads (40 MB at most). Left to themselves,
 // glibc's helpers would each keep a heap of their own with 64 MB of address space.
-[[noreturn]] void RunOutOfMemoryInWorkers() {
-  alarm(testing_support::kChildSeconds);
-  UseOneHeapForAllThreads();
-  constexpr uint64_t kMB = uint64_t(1) << 20;
-  const uint64_t room = 256 * kMB;
-  const uint64_t before = AddressSpaceUsedBytes();
-  if (!testing_support::LimitAddressSpace(room)) testing_support::EndChild("no limit could be set");
-  std::string failures;
-  try {
-    ParallelFor(ParallelThreads() * 4, [room](int64_t, int) {
-      std::vector<char> working(16 * 1024, 1);
-      std::vector<char> tooLarge(room + working.size());
-      blockRead = char(working.back() + tooLarge.back());
-    });
-    failures += "the memory did not run out\n";
-  } catch (const std::bad_alloc&) {
-  }
-  const uint64_t kept = AddressSpaceUsedBytes() - before;
-  if (kept > 48 * kMB) failures += std::to_string(kept / kMB) + " MB were kept\n";
-  try {
-    std::vector<char> block(room - 64 * kMB);
-    blockRead = block.back();
-  } catch (const std::bad_alloc&) {
-    failures += "the room did not come back\n";
-  }
-  testing_support::EndChild(failures);
-}
-
 TEST(Parallel, WorkersThatRunOutOfMemoryGiveItBack) {
-  EXPECT_CHILD_PASSES(RunOutOfMemoryInWorkers());
+  EXPECT_CHILD_PASSES([] {
+    UseOneHeapForAllThreads();
+    constexpr uint64_t kMB = uint64_t(1) << 20;
+    const uint64_t room = 256 * kMB;
+    const uint64_t before = AddressSpaceUsedBytes();
+    if (!testing_support::LimitAddressSpace(room)) testing_support::EndChild("no limit could be set");
+    std::string failures;
+    try {
+      ParallelFor(ParallelThreads() * 4, [room](int64_t, int) {
+        std::vector<char> working(16 * 1024, 1);
+        std::vector<char> tooLarge(room + working.size());
+        blockRead = char(working.back() + tooLarge.back());
+      });
+      failures += "the memory did not run out\n";
+    } catch (const std::bad_alloc&) {
+    }
+    const uint64_t kept = AddressSpaceUsedBytes() - before;
+    if (kept > 48 * kMB) failures += std::to_string(kept / kMB) + " MB were kept\n";
+    try {
+      std::vector<char> block(room - 64 * kMB);
+      blockRead = block.back();
+    } catch (const std::bad_alloc&) {
+      failures += "the room did not come back\n";
+    }
+    testing_support::EndChild(failures);
+  }());
 }
 
 }  // namespace

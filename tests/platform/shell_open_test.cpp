@@ -42,40 +42,46 @@ TEST(ShellOpen, TheOpenersExitStatusIsHeardWhileTheEventLoopGoesOn) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
   };
+  const std::string address = "http://www.velkora.example/";
   const struct {
     const char* what;
     std::string opener;
     std::string target;
-    bool opened;
-    std::string handed;  // what the opener was handed; empty: it never ran
+    bool ran;                    // the opener was handed the target
+    std::optional<bool> opened;  // what the caller hears; none: nobody waits (the rendering log at the end)
   } rows[] = {
-      {"a document opened", opener("opens.sh", 0), document, true, document},
-      {"an address opened", opener("opens.sh", 0), "http://www.velkora.example/", true, "http://www.velkora.example/"},
-      {"no viewer for the document (xdg-open's 3)", opener("none.sh", 3), document, false, document},
-      {"no browser for the address", opener("fails.sh", 4), "http://www.velkora.example/", false,
-       "http://www.velkora.example/"},
-      {"no opener installed", dir.File("missing/xdg-open"), document, false, ""},
-      {"nothing to open", opener("opens.sh", 0), "", false, ""},
+      {"a document opened", opener("opens.sh", 0), document, true, true},
+      {"an address opened", opener("opens.sh", 0), address, true, true},
+      {"no viewer for the document (xdg-open's 3)", opener("none.sh", 3), document, true, false},
+      {"no browser for the address", opener("fails.sh", 4), address, true, false},
+      {"no opener installed", dir.File("missing/xdg-open"), document, false, false},
+      {"nothing to open", opener("opens.sh", 0), "", false, false},
+      {"an opener nobody waits for still runs", opener("alone.sh", 0), dir.Write("velkora.log", "(EE)   x\n"), true,
+       std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::filesystem::remove(told);
     platform::QtDialogs dialogs(row.opener);
+    if (!row.opened) {
+      dialogs.ShellOpen(row.target);
+      RunEventLoopUntil([&] { return std::filesystem::exists(told) && !testing_support::FileText(told).empty(); });
+      EXPECT_EQ(testing_support::FileText(told), row.target);
+      continue;
+    }
     std::optional<bool> answer;
     int answers = 0;
     dialogs.ShellOpen(row.target, [&](bool opened) {
       answer = opened;
       ++answers;
     });
-    if (!row.handed.empty()) {
-      EXPECT_FALSE(answer.has_value()) << "the call does not wait for the opener";
-    }
+    EXPECT_FALSE(row.ran && answer.has_value()) << "the call does not wait for the opener";
     const int ticks = RunEventLoopUntil([&] { return answer.has_value(); });
     ASSERT_TRUE(answer.has_value()) << "the opener's end was never heard";
-    EXPECT_EQ(*answer, row.opened);
-    if (!row.handed.empty()) {
+    EXPECT_EQ(*answer, *row.opened);
+    if (row.ran) {
       EXPECT_GT(ticks, 0) << "the event loop went on while the opener ran";
-      EXPECT_EQ(testing_support::FileText(told), row.handed);
+      EXPECT_EQ(testing_support::FileText(told), row.target);
     } else {
       EXPECT_FALSE(std::filesystem::exists(told));
     }
@@ -84,18 +90,6 @@ TEST(ShellOpen, TheOpenersExitStatusIsHeardWhileTheEventLoopGoesOn) {
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
   }
-}
-
-// Without anyone to tell (the rendering log at the program's end), the opener is left to run alone.
-TEST(ShellOpen, AnOpenerNobodyWaitsForStillRuns) {
-  testing_support::ScratchDir dir("shell");
-  const std::string told = dir.File("told.txt");
-  const std::string opener = dir.Write("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + told + "\"\n");
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  const std::string log = dir.Write("velkora.log", "(EE)   x\n");
-  platform::QtDialogs(opener).ShellOpen(log);
-  RunEventLoopUntil([&] { return std::filesystem::exists(told) && !testing_support::FileText(told).empty(); });
-  EXPECT_EQ(testing_support::FileText(told), log);
 }
 
 }  // namespace
