@@ -21,6 +21,9 @@ namespace {
 struct Libraries {
   void* gl = nullptr;
   void* glu = nullptr;
+  // Counts the loads of libGLU: a handle freed and loaded again may come back as the same pointer,
+  // with the library mapped elsewhere.
+  uint64_t gluLoads = 0;
 };
 
 Libraries& Held() {
@@ -149,6 +152,7 @@ bool LoadGLLibrariesFrom(const std::string& glName, const std::string& gluName) 
   FreeGLLibraries();
   Held().gl = dlopen(glName.c_str(), RTLD_NOW | RTLD_GLOBAL);
   Held().glu = dlopen(gluName.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (Held().glu) ++Held().gluLoads;
   if (Held().gl && Held().glu) return true;
   FreeGLLibraries();
   return false;
@@ -168,10 +172,10 @@ GLProc GLUProc(const std::string& name) {
   return Held().glu ? reinterpret_cast<GLProc>(dlsym(Held().glu, name.c_str())) : nullptr;
 }
 
-bool GLULoadedAnew(void*& seen) {
+bool GLULoadedAnew(uint64_t& seen) {
   if (!Held().glu) LoadGLLibraries();
-  if (seen == Held().glu) return false;
-  seen = Held().glu;
+  if (seen == Held().gluLoads) return false;
+  seen = Held().gluLoads;
   return true;
 }
 

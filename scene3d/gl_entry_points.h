@@ -68,9 +68,9 @@ template <class F>
 void FindGLUProc(F& slot, const char* name) {
   slot = reinterpret_cast<F>(GLUProc(name));
 }
-// Loads the libraries when libGLU is not held, then tells whether its handle differs from `seen`
-// and stores it there: entry points found in an earlier library went with it.
-bool GLULoadedAnew(void*& seen);
+// Loads the libraries when libGLU is not held, then tells whether it was loaded since the load
+// `seen` names, and stores the current load there: entry points found in an earlier load went with it.
+bool GLULoadedAnew(uint64_t& seen);
 // True when the platform lookup finds "glResizeBuffersMESA".
 bool HasMesaResizeBuffers(TGLResolver& resolver = SystemGLResolver());
 

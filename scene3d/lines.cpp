@@ -50,7 +50,7 @@ struct GluNurbs {
 
 const GluNurbs& Nurbs() {
   static GluNurbs glu;
-  static void* library = nullptr;
+  static uint64_t library = 0;
   if (GLULoadedAnew(library) || !glu.Complete()) {
     FindGLUProc(glu.create, "gluNewNurbsRenderer");
     FindGLUProc(glu.destroy, "gluDeleteNurbsRenderer");

@@ -31,7 +31,7 @@ struct GluTess {
 
 const GluTess& Tess() {
   static GluTess tess;
-  static void* library = nullptr;
+  static uint64_t library = 0;
   if (GLULoadedAnew(library) || !tess.Complete()) {
     FindGLUProc(tess.newTess, "gluNewTess");
     FindGLUProc(tess.deleteTess, "gluDeleteTess");

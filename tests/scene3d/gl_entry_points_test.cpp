@@ -353,6 +353,12 @@ TEST(GLEntryPoints, LibrariesLoadTogetherOrNotAtAllAndMaskFloatingPointTraps) {
   EXPECT_NE(SystemGLResolver().LibraryProc("glBindTexture"), nullptr);
   FreeGLLibraries();
   EXPECT_EQ(GLUProc("gluNewQuadric"), nullptr);
+  // Entry points found in a load go with it, though dlopen may hand the same handle back.
+  uint64_t seen = 0;
+  EXPECT_TRUE(GLULoadedAnew(seen)) << "the libraries are loaded again";
+  EXPECT_FALSE(GLULoadedAnew(seen));
+  FreeGLLibraries();
+  EXPECT_TRUE(GLULoadedAnew(seen)) << "a load after a free is new, whatever its handle";
 }
 
 TEST(SilentAbort, StaysInsideTheEdgesItIsCaughtAt) {
