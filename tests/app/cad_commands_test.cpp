@@ -353,8 +353,7 @@ TEST_F(CadCommandsTest, PageFieldsSendTheirUserCodesWhileTypingNumbers) {
   EXPECT_EQ(w.Count("code 6"), 0);
   QTest::keyClicks(dx, "2");
   EXPECT_EQ(w.Count("code 6"), 1);
-  // Uniform scale: Y follows X and hides, from the page's first showing on; XY shows it with its own
-  // label text.
+  // Uniform scale: Y follows X and hides; XY shows it with its own label text.
   Get<QAction>("mnuScale")->trigger();
   EXPECT_TRUE(Get<QRadioButton>("rbtScaleUniform")->isChecked());
   EXPECT_FALSE(Get<QLineEdit>("txtScaleY")->isVisible());
@@ -470,67 +469,6 @@ TEST_F(CadCommandsTest, AFailureTextGoesWithTheNextSuccessOrCommand) {
     row.next();
     QCoreApplication::processEvents();
     EXPECT_NE(Status(), cad::NoTangentArcText());
-  }
-}
-
-// A command that leaves the drawing as it was says why in the status line, and the reason stays there
-// after the command has ended (the pages coming back, the pointer moving on, the window's timers)
-// until the user's next action: a click, a key, another command, the fillet page closed.
-TEST_F(CadCommandsTest, ARefusalStaysUntilTheNextAction) {
-  const std::string wizard = "page 44: size";
-  auto press = [this] {
-    QTest::mouseClick(&main_->VistaGrafica(), Qt::LeftButton, {}, Pixel(100, 60));
-  };
-  auto key = [this] { QTest::keyClick(&main_->VistaGrafica(), Qt::Key_A); };
-  auto extend = [this] { Get<QAction>("mnuExtend")->trigger(); };
-  const struct {
-    const char* what;
-    const char* command;
-    std::vector<std::pair<double, double>> picks;
-    std::string why;
-    std::function<void()> next;
-    std::string after;  // the status line after the next action; none: what it showed before the command
-    bool imagePage = false;  // the command starts over the image page, not the wizard's first
-  } rows[] = {
-      {"Extend of parallel lines, then a click", "mnuExtend", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), press, ""},
-      {"Extend of a line already across the other, then a key", "mnuExtend", {{10, 0}, {30, 5}},
-       cad::AlreadyReachesText(), key, ""},
-      {"Trim of parallel lines, then Extend", "mnuTrim", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), extend,
-       "Extend: pick the entity to lengthen, then the one to reach"},
-      {"Break of lines that do not cross, then a click", "mnuBreak", {{20, 20}, {60, 10}}, cad::NothingToBreakText(),
-       press, ""},
-      {"Fillet of parallel lines, then its page closed", "mnuFillet", {{20, 0}, {20, 20}}, cad::ParallelLinesText(),
-       [this] { Click("sbtCloseFillet"); }, ""},
-      // The image page picks a new crop rectangle once the command has ended.
-      {"Trim of parallel lines over the image page, then a key", "mnuTrim", {{20, 0}, {20, 20}},
-       cad::ParallelLinesText(), key, "", true},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    testing_support::RecordingMain& w = StartShown();
-    Open(picture_);
-    // Two parallel lines, a line upright across the first and one clear of both.
-    AddLine(0, 0, 40, 0);
-    AddLine(0, 20, 40, 20);
-    AddLine(30, -10, 30, 10);
-    AddLine(60, -30, 60, 15);
-    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
-    const int objects = Cad().NumObjects();
-    ASSERT_EQ(Status(), wizard);
-    if (row.imagePage) Click("sbtModify");
-    const std::string before = Status();
-    Get<QAction>(row.command)->trigger();
-    ClickDrawing(row.picks);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Status(), row.why);
-    EXPECT_EQ(Cad().NumObjects(), objects) << "nothing changed";
-    // Neither the pointer moving over the view nor the window's own work is an action of the user's.
-    QTest::mouseMove(&w.VistaGrafica(), Pixel(90, 50));
-    QTest::qWait(20);
-    EXPECT_EQ(Status(), row.why) << "the reason went before the next action";
-    row.next();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Status(), row.after.empty() ? before : row.after);
   }
 }
 
@@ -1104,23 +1042,25 @@ TEST_F(CadCommandsTest, PerpendicularLineAndTouchingCircleFromAPickAndAPoint) {
   }
 }
 
-// Over the wizard's page, the status line after every step of a command that waits for clicks shows
-// what is true then: what the command waits for (the touching circle draws one after another, a
-// transform page picks until Done), a refusal until the next point that works, the prompt again after
-// a pan within the command, the page's own text once the command has ended.
-TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
+// Over the wizard's page, the status line after every step of the two constructions shows what is
+// true then: the prompt where the command goes on (the touching circle draws one after another), a
+// refusal until the next point that works, the page's own text once the command has ended.
+// So for every command that waits for clicks; a refusal that ends one stands (the pages coming back,
+// the pointer moving on, the window's timers) until the user's next action.
+TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
   struct Step {
     const char* what;
     std::function<void()> act;
     std::string status;  // the status line after the step
     bool busy;           // something waits for a click
     int made = 0;        // objects added (or removed) since the command started
+    const char* ticked = nullptr;  // the tangent arc page's choice after the step
   };
   // The prompts' numbers read from the language file, so that a wrong one shows.
   std::string language = testing_support::kLanguage;
   for (int number : {1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860, 1861, 1862, 1870})
     language += std::to_string(number) + "=wait " + std::to_string(number) + "\n";
-  dir_.Write("language/english.lng", language);
+  dir_.Write("language/english.lng", language + "472=the fillet page\n");
   auto waits = [](int number) { return "wait " + std::to_string(number); };
   const std::string pick = cad::FootFailureText(cad::TFootFailure::NoLineOrArc);
   const std::string onIt = cad::FootFailureText(cad::TFootFailure::OnTheObject);
@@ -1128,6 +1068,7 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   const std::string circleCentre = cad::PointPromptText(cad::TPointConstruction::TouchingCircle);
   const std::string arcPage = lang::PageMessage(38);  // the tangent arc page's own text
   const std::string wizard = "page 44: size";
+  const std::string image = "page 43: image", parallel = cad::ParallelLinesText(), across = cad::AlreadyReachesText();
   // A pixel beside the drawn line at (x, 0), above it on the screen.
   auto besideTheLine = [this](double x) {
     cad::TKQViewport2D& view = main_->VistaGrafica();
@@ -1140,9 +1081,22 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   auto esc = [this] { main_->FormKeyPress(Qt::Key_Escape); };
   auto entry = [this](const char* name) { return [this, name] { Get<QAction>(name)->trigger(); }; };
   auto button = [this](const char* name) { return [this, name] { Click(name); }; };
-  auto ticked = [this](const char* name) { return Get<QRadioButton>(name)->isChecked(); };
-  // The drawing: the line (0, 0)-(100, 0), a line upright at x = 120, circles of radius 5 about
-  // (20, -30) and (80, -30).
+  auto started = [&](const char* name, int number) { return Step{"started", entry(name), waits(number), true}; };
+  auto picked = [&](int number) { return Step{"the line picked", click(20, 0), waits(number), true}; };
+  const Step escaped{"Esc", esc, wizard, false};
+  auto refused = [this](std::vector<std::pair<double, double>> at, std::string why, bool busy) {
+    return Step{"refused", [this, at] { ClickDrawing(at); }, why, busy};
+  };
+  // Neither the pointer moving over the view nor the window's own work is an action of the user's.
+  auto moved = [this] {
+    QTest::mouseMove(&main_->VistaGrafica(), Pixel(90, 50));
+    QTest::qWait(20);
+  };
+  auto stays = [&](std::string why, bool busy) { return Step{"the pointer moved", moved, why, busy}; };
+  auto press = [this] { QTest::mouseClick(&main_->VistaGrafica(), Qt::LeftButton, {}, Pixel(100, 60)); };
+  auto key = [this] { QTest::keyClick(&main_->VistaGrafica(), Qt::Key_A); };
+  // The drawing: the line (0, 0)-(100, 0), its parallel (0, 20)-(40, 20), an upright line at x = 120
+  // clear of both and one at x = 90 across the first, circles of radius 5 about (20, -30) and (80, -30).
   const struct {
     const char* what;
     std::vector<Step> steps;
@@ -1160,8 +1114,9 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
         {"the line picked again", click(60, 0), circleCentre, true, 1},
         {"the second circle", click(70, -10), pick, true, 2},
         {"Esc", esc, wizard, false, 2}}},
+      // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
       {"the tangent arc page as it opens: two entities, then one entity and a centre",
-       {{"opened", entry("mnuArcTangent"), waits(1854), true},
+       {{"opened", entry("mnuArcTangent"), waits(1854), true, 0, "rbtTanTo2"},
         {"the line picked", click(20, 0), waits(1854), true},
         {"the upright line picked", click(120, 20), arcPage, false, 1},
         {"one entity + center point", button("rbtTanTo1"), pick, true, 1},
@@ -1171,52 +1126,53 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
        {{"the touching circle", [this] { StartTouchingCircle(); }, pick, true},
         {"the line picked", click(20, 0), circleCentre, true},
         {"closed", button("SpeedButton20"), wizard, false},
-        {"opened again", entry("mnuArcTangent"), pick, true},
+        {"opened again", entry("mnuArcTangent"), pick, true, 0, "rbtTanTo1"},
         {"the line picked", click(20, 0), circleCentre, true},
-        {"Esc", esc, wizard, false}}},
+        escaped}},
       {"Line Tangent 2 Arcs, with a pan between its picks",
-       {{"started", entry("mnuLineTangent2Arc"), waits(1852), true},
+       {started("mnuLineTangent2Arc", 1852),
         {"the first circle picked", click(20, -25), waits(1852), true},
         {"a pan", button("sbtPan"), waits(1852), true},
         {"the pan done", entry("mnuDone"), waits(1852), true},
         {"the second circle picked", click(80, -25), wizard, false, 1}}},
-      {"the Scale page",
-       {{"started", entry("mnuScale"), waits(1853), true},
-        {"the line picked", click(20, 0), waits(1853), true},
-        {"Done", button("SpeedButton3"), wizard, false}}},
-      {"the Translate page",
-       {{"started", entry("mnuTranslate"), waits(1870), true},
-        {"the line picked", click(20, 0), waits(1870), true},
-        {"Done", button("sbtTranslateOk"), wizard, false}}},
-      {"the Rotate page", {{"started", entry("mnuRotate"), waits(1859), true}, {"Esc", esc, wizard, false}}},
-      {"Trim",
-       {{"started", entry("mnuTrim"), waits(1855), true},
-        {"the line picked", click(20, 0), waits(1855), true},
-        {"the upright line picked", click(120, 20), wizard, false}}},
-      {"Break", {{"started", entry("mnuBreak"), waits(1856), true}, {"Esc", esc, wizard, false}}},
-      {"Extend",
-       {{"started", entry("mnuExtend"), waits(1857), true},
-        {"Cancel", entry("btnCancel"), wizard, false}}},
-      {"Move Ctrl Pt",
-       {{"started", entry("mnuMoveNode"), waits(1858), true},
-        {"the line picked", click(20, 0), waits(1858), true},
-        {"Esc", esc, wizard, false}}},
-      {"Offset", {{"started", entry("mnuOffset"), waits(1860), true}, {"Esc", esc, wizard, false}}},
-      {"Change Layer",
-       {{"started", entry("mnuChangeLayer"), waits(1861), true},
-        {"the line picked", click(20, 0), waits(1861), true},
-        {"Esc", esc, wizard, false}}},
+      {"Scale", {started("mnuScale", 1853), picked(1853), {"Done", button("SpeedButton3"), wizard, false}}},
+      {"Translate", {started("mnuTranslate", 1870), picked(1870), {"Done", button("sbtTranslateOk"), wizard, false}}},
+      {"Rotate", {started("mnuRotate", 1859), escaped}},
+      {"Move Ctrl Pt", {started("mnuMoveNode", 1858), picked(1858), escaped}},
+      {"Offset", {started("mnuOffset", 1860), escaped}},
+      {"Change Layer", {started("mnuChangeLayer", 1861), picked(1861), escaped}},
       {"Delete",
-       {{"started", entry("mnuDelete"), waits(1862), true},
-        {"a circle picked", click(80, -25), waits(1862), true, -1},
+       {started("mnuDelete", 1862), {"a circle picked", click(80, -25), waits(1862), true, -1},
         {"Esc", esc, wizard, false, -1}}},
+      {"Trim, then Trim of parallel lines, then Extend",
+       {started("mnuTrim", 1855), picked(1855), {"the upright line picked", click(120, 20), wizard, false},
+        started("mnuTrim", 1855), refused({{20, 0}, {20, 20}}, parallel, false), stays(parallel, false),
+        started("mnuExtend", 1857)}},
+      {"Break of lines that do not cross, then a click, then Esc",
+       {started("mnuBreak", 1856), refused({{20, 20}, {90, -5}}, cad::NothingToBreakText(), false),
+        stays(cad::NothingToBreakText(), false), {"a click", press, wizard, false}, started("mnuBreak", 1856),
+        escaped}},
+      {"Extend of parallel lines, then a click; of a line already across the other, then a key; Cancel",
+       {started("mnuExtend", 1857), refused({{20, 0}, {20, 20}}, parallel, false), stays(parallel, false),
+        {"a click", press, wizard, false}, started("mnuExtend", 1857), refused({{20, 0}, {90, 5}}, across, false),
+        stays(across, false), {"a key", key, wizard, false}, started("mnuExtend", 1857),
+        {"Cancel", entry("btnCancel"), wizard, false}}},
+      {"Fillet of parallel lines, then its page closed",
+       {{"started", entry("mnuFillet"), "the fillet page", true}, refused({{20, 0}, {20, 20}}, parallel, true),
+        stays(parallel, true), {"closed", button("sbtCloseFillet"), wizard, false}}},
+      // The image page picks a new crop rectangle once the command has ended.
+      {"Trim of parallel lines over the image page, then a key",
+       {{"the image page", button("sbtModify"), image, true}, started("mnuTrim", 1855),
+        refused({{20, 0}, {20, 20}}, parallel, true), stays(parallel, true), {"a key", key, image, true}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
     Open(picture_);
     AddLine(0, 0, 100, 0);
+    AddLine(0, 20, 40, 20);
     AddLine(120, -20, 120, 40);
+    AddLine(90, -10, 90, 10);
     for (const double x : {20.0, 80.0})
       Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(x, -30), cad::Point2D(x + 5, -30)));
     w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
@@ -1229,66 +1185,55 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
       EXPECT_EQ(Status(), step.status);
       EXPECT_EQ(w.LocalPrg().IsBusy(), step.busy);
       EXPECT_EQ(Cad().NumObjects() - objects, step.made);
+      if (!step.ticked) continue;
+      EXPECT_TRUE(Get<QRadioButton>(step.ticked)->isChecked());
+      EXPECT_EQ(Get<QWidget>("grpArcTan")->isVisible(), std::string(step.ticked) == "rbtTanTo2") << "its options";
+      EXPECT_EQ(Get<QLineEdit>("txtArcTanRadius")->text(), "1") << "the radius its arcs take";
     }
   }
-  // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
-  StartShown();
-  Open(picture_);
-  Get<QAction>("mnuArcTangent")->trigger();
-  EXPECT_TRUE(ticked("rbtTanTo2"));
-  EXPECT_TRUE(Get<QWidget>("grpArcTan")->isVisible());
-  EXPECT_EQ(Get<QLineEdit>("txtArcTanRadius")->text(), "1") << "the radius its arcs take";
-  Click("rbtTanTo1");
-  Click("SpeedButton20");
-  Get<QAction>("mnuArcTangent")->trigger();
-  EXPECT_TRUE(ticked("rbtTanTo1"));
-  EXPECT_FALSE(Get<QWidget>("grpArcTan")->isVisible());
 }
 
 // An arc or circle scaled unevenly is drawn as an ellipse: the constructions refuse it and pick
-// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number,
-// and a circle scaled so far that its radius is no number is too large, not "no line, arc or circle".
+// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number.
+// A circle scaled so far that its radius is no number is too large, not "no line, arc or circle".
 TEST_F(CadCommandsTest, EllipsesAndLinesTooLongAreRefusedWithAMessage) {
-  enum Kind { Ellipse, LongLine, HugeCircle };
   const struct {
     const char* what;
-    Kind kind;
+    bool circle;  // a circle scaled 2 x 1, else a line scaled 1e300 times
     const char* command;
     std::vector<std::pair<double, double>> clicks;
     std::string status;
+    double huge = 0;  // else the circle scaled so many times each way
   } rows[] = {
-      {"Line Perpend. on an ellipse", Ellipse, "mnuLinePerp", {{10, 0}},
+      {"Line Perpend. on an ellipse", true, "mnuLinePerp", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"the touching circle on an ellipse", Ellipse, "rbtTanTo1", {{10, 0}},
+      {"the touching circle on an ellipse", true, "rbtTanTo1", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"Line Perpend. on a line too long", LongLine, "mnuLinePerp", {{20, 0}, {30, 15}},
+      {"Line Perpend. on a line too long", false, "mnuLinePerp", {{20, 0}, {30, 15}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"the touching circle on a line too long", LongLine, "rbtTanTo1", {{20, 0}, {30, 15}},
+      {"the touching circle on a line too long", false, "rbtTanTo1", {{20, 0}, {30, 15}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"Line Perpend. on a circle scaled 1e200 times", HugeCircle, "mnuLinePerp", {{5e200, 0}},
-       cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"the touching circle on a circle scaled 1e200 times", HugeCircle, "rbtTanTo1", {{5e200, 0}},
-       cad::FootFailureText(cad::TFootFailure::NotFinite)},
+      {"Line Perpend. on a circle scaled 1e200 times", true, "mnuLinePerp", {{5e200, 0}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite), 1e200},
+      {"the touching circle on a circle scaled 1e200 times", true, "rbtTanTo1", {{5e200, 0}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite), 1e200},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
-    const int32_t id = row.kind == LongLine
-                           ? AddLine(0, 0, 10, 0)
-                           : Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID;
-    // Beyond what the Scale page takes (it refuses the two huge factors): the constructions refuse
-    // such objects all the same, wherever they come from.
+    const int32_t id = row.circle
+                           ? Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID
+                           : AddLine(0, 0, 10, 0);
+    // Beyond what the Scale page takes (it refuses the huge factors): the constructions refuse such
+    // objects all the same, wherever they come from.
     const int32_t ids[] = {id};
-    const cad::TTransform2D scale = row.kind == Ellipse    ? cad::Scale2D(2, 1)
-                                    : row.kind == LongLine ? cad::Scale2D(1e300, 1e300)
-                                                           : cad::Scale2D(1e200, 1e200);
-    Cad().TransformObjects(ids, scale);
-    // Zoom extents shows it, whatever its size.
-    if (row.kind == HugeCircle) {
+    if (row.huge) Cad().TransformObjects(ids, cad::Scale2D(row.huge, row.huge));
+    else Cad().TransformObjects(ids, row.circle ? cad::Scale2D(2, 1) : cad::Scale2D(1e300, 1e300));
+    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
+    if (row.huge) {
       Click("sbtAutozoom");
-      EXPECT_TRUE(Inked(5e200, 0, cad::StandOutColor(w.VistaGrafica().BackGroundColor())));
+      EXPECT_TRUE(Inked(5e200, 0, cad::StandOutColor(w.VistaGrafica().BackGroundColor()))) << "Zoom extents shows it";
     }
-    else w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
     if (std::string(row.command) == "rbtTanTo1") StartTouchingCircle();
     else Get<QAction>(row.command)->trigger();
     ClickDrawing(row.clicks);
