@@ -38,6 +38,7 @@ namespace {
 
 using testing_support::MainWindowTest;
 using Op = app::TfrmMain::CadOperation;
+using Points = std::vector<std::pair<double, double>>;
 
 // Records the operations started and the interaction mode each was started in.
 class CadMain : public testing_support::RecordingMain {
@@ -86,6 +87,15 @@ class CadCommandsTest : public MainWindowTest {
     Click("rbtTanTo1");
   }
   bool HasBitmap() { return dynamic_cast<cad::TBitmap2D*>(Cad().GetObject(0)) != nullptr; }
+  // A command from its menu entry: the picks on the drawing, its page's fields typed, its buttons clicked.
+  void RunPage(const char* entry, const Points& picks, const std::vector<std::pair<const char*, const char*>>& fields,
+               const std::vector<const char*>& buttons) {
+    Get<QAction>(entry)->trigger();
+    ClickDrawing(picks);
+    for (const auto& [name, text] : fields) Get<QLineEdit>(name)->setText(text);
+    for (const char* button : buttons) Click(button);
+    QCoreApplication::processEvents();
+  }
   // The 2D view shows `colour` at a drawing point or one of its neighbours (curves are drawn as chords).
   bool Inked(double x, double y, platform::TColor colour) const {
     const QImage& image = main_->VistaGrafica().BufferImage();
@@ -689,22 +699,11 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
   const int32_t line = AddLine(5, 5, 30, 5);
   AddLine(5, 25, 20, 25);  // stays on the picture
   // Scaled 2 x 1 about the origin: an ellipse 20 x 10 round (60, 15), wholly off the picture.
-  Get<QAction>("mnuScale")->trigger();
-  ClickDrawing({{35.0, 15.0}});
-  Click("rbtScaleXy");
-  Get<QLineEdit>("txtScaleX")->setText("2");
-  Get<QLineEdit>("txtScaleY")->setText("1");
-  Click("SpeedButton3");
+  RunPage("mnuScale", {{35, 15}}, {{"txtScaleX", "2"}, {"txtScaleY", "1"}}, {"rbtScaleXy", "SpeedButton3"});
   // Moved 20 to the right: from 25 to 50, half of it off the picture.
-  Get<QAction>("mnuTranslate")->trigger();
-  ClickDrawing({{15.0, 5.0}});
-  Get<QLineEdit>("txtTransDx")->setText("20");
-  Get<QLineEdit>("txtTransDy")->setText("0");
-  Click("sbtTranslateOk");
-  QCoreApplication::processEvents();
+  RunPage("mnuTranslate", {{15, 5}}, {{"txtTransDx", "20"}, {"txtTransDy", "0"}}, {"sbtTranslateOk"});
   ASSERT_NEAR(FirstPoint(line).X, 25, 1e-9);
   Click("sbtAutozoom");
-  QCoreApplication::processEvents();
   const cad::TRect2D window = w.VistaGrafica().VisibleWindow();
   EXPECT_LE(window.First.X, 0);
   EXPECT_GE(window.Second.X, 70) << "Zoom extents takes the ellipse in";
@@ -713,17 +712,10 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
   const platform::TColor own = Cad().Layers().Layer(Cad().GetObject(line)->Layer).Pen().Color;
   ASSERT_TRUE(cad::IsHiddenBy(own, background)) << "the colours a user meets at first";
   const platform::TColor standOut = cad::StandOutColor(background);
-  const struct {
-    const char* what;
-    double x, y;
-    platform::TColor colour;
-  } points[] = {
-      {"the ellipse's right end", 70, 15, standOut}, {"its top", 60, 20, standOut},
-      {"its left end", 50, 15, standOut},            {"its bottom", 60, 10, standOut},
-      {"the line off the picture", 45, 5, standOut}, {"the line over the picture", 30, 5, own},
-      {"the line that stayed on the picture", 10, 25, own},
-  };
-  for (const auto& p : points) EXPECT_TRUE(Inked(p.x, p.y, p.colour)) << p.what;
+  // Off the picture the ellipse's four ends and the moved line; over it the moved line and the one that stayed.
+  for (const auto& [x, y] : Points{{70, 15}, {60, 20}, {50, 15}, {60, 10}, {45, 5}})
+    EXPECT_TRUE(Inked(x, y, standOut)) << "off the picture: " << x << " " << y;
+  for (const auto& [x, y] : Points{{30, 5}, {10, 25}}) EXPECT_TRUE(Inked(x, y, own)) << x << " " << y;
 
   dialogs_.fileNames = {dir_.File("off")};
   dialogs_.filterIndexes = {3};
@@ -749,9 +741,8 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
 // extents (Delete takes it).
 TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutOfReach) {
   // The refusals' numbers read from the language file, so that a wrong one shows.
-  std::string language = testing_support::kLanguage;
-  language += "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
-  dir_.Write("language/english.lng", language);
+  const std::string numbered = "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
+  dir_.Write("language/english.lng", testing_support::kLanguage + numbered);
   enum Made { Circle, Line, GroupedCircle };
   const struct {
     const char* what;
@@ -826,14 +817,9 @@ TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutO
       return all;
     };
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>(row.entry)->trigger();
-    if (std::string(row.entry) != "mnuMirror") ClickDrawing({rim(circle)});
-    else Get<platform::RadioGroup>("gprMirrorAxis")->SetItemIndex(0);
-    for (const auto& [name, text] : row.fields) Get<QLineEdit>(name)->setText(text);
+    Get<platform::RadioGroup>("gprMirrorAxis")->SetItemIndex(0);  // for the mirror page, which picks nothing
     const auto before = snapshot();
-    for (const char* button : row.buttons) Click(button);
-    QCoreApplication::processEvents();
+    RunPage(row.entry, std::string(row.entry) == "mnuMirror" ? Points{} : Points{rim(circle)}, row.fields, row.buttons);
     EXPECT_EQ(Status(), row.status.empty() ? wizard : row.status);
     EXPECT_EQ(Cad().NumObjects(), row.objects);
     if (!row.status.empty()) {
@@ -849,9 +835,7 @@ TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutO
     if (row.before.M[2][0] != 0) continue;
     const int32_t last = LastObject()->ID;
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>("mnuDelete")->trigger();
-    ClickDrawing({rim(last)});
+    RunPage("mnuDelete", {rim(last)}, {}, {});
     EXPECT_EQ(Cad().GetObject(last), nullptr) << "picked and deleted";
     w.FormKeyPress(Qt::Key_Escape);
   }
@@ -904,14 +888,15 @@ TEST_F(CadCommandsTest, DeleteThenUndelete) {
 // of a larger object added before it: that one answers "in my box" only, which never beats a real
 // hit, however wide the view (1e11 across: the 2 pixels are more than its no-distance value 1e8).
 TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBox) {
-  testing_support::RecordingMain& w = StartShown();
+  auto circle = [](double r) {
+    return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2));
+  };
   const struct {
     const char* what;
     double r;  // the drawing spans 0..r both ways
     std::function<std::unique_ptr<cad::TObject2D>(double)> around;
   } rows[] = {
-      {"a circle", 100, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
-      {"a circle", 1e11, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"a circle", 100, circle}, {"a circle", 1e11, circle},
       {"an ellipse", 1e11, [](double r) { return std::make_unique<cad::TEllipse2D>(-1, cad::Point2D(0, 0), cad::Point2D(r, r)); }},
       {"a half circle", 1e11,
        [](double r) { return std::make_unique<cad::TArco2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2), 0, std::numbers::pi); }},
@@ -923,20 +908,17 @@ TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBo
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.what) + " " + std::to_string(row.r));
+    testing_support::RecordingMain& w = StartShown();
     const int32_t around = Cad().AddObject(-1, row.around(row.r))->ID;
     const int32_t line = AddLine(0.3 * row.r, 0.6 * row.r, 0.7 * row.r, 0.6 * row.r);
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>("mnuDelete")->trigger();
     const QPoint off = Pixel(0.5 * row.r, 0.6 * row.r) - QPoint(0, 2);
     const cad::TPoint2D at = w.VistaGrafica().ScreenToViewport(cad::Point2D(off.x(), off.y()));
-    ClickDrawing({{at.X, at.Y}});
+    RunPage("mnuDelete", {{at.X, at.Y}}, {}, {});
     EXPECT_EQ(Cad().GetObject(line), nullptr) << "the line taken";
     EXPECT_NE(Cad().GetObject(around), nullptr);
     EXPECT_TRUE(w.LocalPrg().IsBusy()) << "waiting for the next pick";
     w.FormKeyPress(Qt::Key_Escape);
-    for (const int32_t id : {around, line})
-      if (Cad().GetObject(id)) Cad().DeleteObject(id);
   }
 }
 
@@ -1084,7 +1066,7 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
   auto started = [&](const char* name, int number) { return Step{"started", entry(name), waits(number), true}; };
   auto picked = [&](int number) { return Step{"the line picked", click(20, 0), waits(number), true}; };
   const Step escaped{"Esc", esc, wizard, false};
-  auto refused = [this](std::vector<std::pair<double, double>> at, std::string why, bool busy) {
+  auto refused = [this](Points at, std::string why, bool busy) {
     return Step{"refused", [this, at] { ClickDrawing(at); }, why, busy};
   };
   // Neither the pointer moving over the view nor the window's own work is an action of the user's.
@@ -1116,24 +1098,19 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
         {"Esc", esc, wizard, false, 2}}},
       // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
       {"the tangent arc page as it opens: two entities, then one entity and a centre",
-       {{"opened", entry("mnuArcTangent"), waits(1854), true, 0, "rbtTanTo2"},
-        {"the line picked", click(20, 0), waits(1854), true},
+       {{"opened", entry("mnuArcTangent"), waits(1854), true, 0, "rbtTanTo2"}, picked(1854),
         {"the upright line picked", click(120, 20), arcPage, false, 1},
         {"one entity + center point", button("rbtTanTo1"), pick, true, 1},
         {"two entities again", button("rbtTanTo2"), waits(1854), true, 1},
         {"closed", button("SpeedButton20"), wizard, false, 1}}},
       {"the tangent arc page opened again after the touching circle",
        {{"the touching circle", [this] { StartTouchingCircle(); }, pick, true},
-        {"the line picked", click(20, 0), circleCentre, true},
-        {"closed", button("SpeedButton20"), wizard, false},
+        {"the line picked", click(20, 0), circleCentre, true}, {"closed", button("SpeedButton20"), wizard, false},
         {"opened again", entry("mnuArcTangent"), pick, true, 0, "rbtTanTo1"},
-        {"the line picked", click(20, 0), circleCentre, true},
-        escaped}},
+        {"the line picked", click(20, 0), circleCentre, true}, escaped}},
       {"Line Tangent 2 Arcs, with a pan between its picks",
-       {started("mnuLineTangent2Arc", 1852),
-        {"the first circle picked", click(20, -25), waits(1852), true},
-        {"a pan", button("sbtPan"), waits(1852), true},
-        {"the pan done", entry("mnuDone"), waits(1852), true},
+       {started("mnuLineTangent2Arc", 1852), {"the first circle picked", click(20, -25), waits(1852), true},
+        {"a pan", button("sbtPan"), waits(1852), true}, {"the pan done", entry("mnuDone"), waits(1852), true},
         {"the second circle picked", click(80, -25), wizard, false, 1}}},
       {"Scale", {started("mnuScale", 1853), picked(1853), {"Done", button("SpeedButton3"), wizard, false}}},
       {"Translate", {started("mnuTranslate", 1870), picked(1870), {"Done", button("sbtTranslateOk"), wizard, false}}},
