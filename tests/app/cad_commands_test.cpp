@@ -38,6 +38,7 @@ namespace {
 
 using testing_support::MainWindowTest;
 using Op = app::TfrmMain::CadOperation;
+using Points = std::vector<std::pair<double, double>>;
 
 // Records the operations started and the interaction mode each was started in.
 class CadMain : public testing_support::RecordingMain {
@@ -86,6 +87,15 @@ class CadCommandsTest : public MainWindowTest {
     Click("rbtTanTo1");
   }
   bool HasBitmap() { return dynamic_cast<cad::TBitmap2D*>(Cad().GetObject(0)) != nullptr; }
+  // A command from its menu entry: the picks on the drawing, its page's fields typed, its buttons clicked.
+  void RunPage(const char* entry, const Points& picks, const std::vector<std::pair<const char*, const char*>>& fields,
+               const std::vector<const char*>& buttons) {
+    Get<QAction>(entry)->trigger();
+    ClickDrawing(picks);
+    for (const auto& [name, text] : fields) Get<QLineEdit>(name)->setText(text);
+    for (const char* button : buttons) Click(button);
+    QCoreApplication::processEvents();
+  }
   // The 2D view shows `colour` at a drawing point or one of its neighbours (curves are drawn as chords).
   bool Inked(double x, double y, platform::TColor colour) const {
     const QImage& image = main_->VistaGrafica().BufferImage();
@@ -353,8 +363,7 @@ TEST_F(CadCommandsTest, PageFieldsSendTheirUserCodesWhileTypingNumbers) {
   EXPECT_EQ(w.Count("code 6"), 0);
   QTest::keyClicks(dx, "2");
   EXPECT_EQ(w.Count("code 6"), 1);
-  // Uniform scale: Y follows X and hides, from the page's first showing on; XY shows it with its own
-  // label text.
+  // Uniform scale: Y follows X and hides; XY shows it with its own label text.
   Get<QAction>("mnuScale")->trigger();
   EXPECT_TRUE(Get<QRadioButton>("rbtScaleUniform")->isChecked());
   EXPECT_FALSE(Get<QLineEdit>("txtScaleY")->isVisible());
@@ -470,67 +479,6 @@ TEST_F(CadCommandsTest, AFailureTextGoesWithTheNextSuccessOrCommand) {
     row.next();
     QCoreApplication::processEvents();
     EXPECT_NE(Status(), cad::NoTangentArcText());
-  }
-}
-
-// A command that leaves the drawing as it was says why in the status line, and the reason stays there
-// after the command has ended (the pages coming back, the pointer moving on, the window's timers)
-// until the user's next action: a click, a key, another command, the fillet page closed.
-TEST_F(CadCommandsTest, ARefusalStaysUntilTheNextAction) {
-  const std::string wizard = "page 44: size";
-  auto press = [this] {
-    QTest::mouseClick(&main_->VistaGrafica(), Qt::LeftButton, {}, Pixel(100, 60));
-  };
-  auto key = [this] { QTest::keyClick(&main_->VistaGrafica(), Qt::Key_A); };
-  auto extend = [this] { Get<QAction>("mnuExtend")->trigger(); };
-  const struct {
-    const char* what;
-    const char* command;
-    std::vector<std::pair<double, double>> picks;
-    std::string why;
-    std::function<void()> next;
-    std::string after;  // the status line after the next action; none: what it showed before the command
-    bool imagePage = false;  // the command starts over the image page, not the wizard's first
-  } rows[] = {
-      {"Extend of parallel lines, then a click", "mnuExtend", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), press, ""},
-      {"Extend of a line already across the other, then a key", "mnuExtend", {{10, 0}, {30, 5}},
-       cad::AlreadyReachesText(), key, ""},
-      {"Trim of parallel lines, then Extend", "mnuTrim", {{20, 0}, {20, 20}}, cad::ParallelLinesText(), extend,
-       "Extend: pick the entity to lengthen, then the one to reach"},
-      {"Break of lines that do not cross, then a click", "mnuBreak", {{20, 20}, {60, 10}}, cad::NothingToBreakText(),
-       press, ""},
-      {"Fillet of parallel lines, then its page closed", "mnuFillet", {{20, 0}, {20, 20}}, cad::ParallelLinesText(),
-       [this] { Click("sbtCloseFillet"); }, ""},
-      // The image page picks a new crop rectangle once the command has ended.
-      {"Trim of parallel lines over the image page, then a key", "mnuTrim", {{20, 0}, {20, 20}},
-       cad::ParallelLinesText(), key, "", true},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    testing_support::RecordingMain& w = StartShown();
-    Open(picture_);
-    // Two parallel lines, a line upright across the first and one clear of both.
-    AddLine(0, 0, 40, 0);
-    AddLine(0, 20, 40, 20);
-    AddLine(30, -10, 30, 10);
-    AddLine(60, -30, 60, 15);
-    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
-    const int objects = Cad().NumObjects();
-    ASSERT_EQ(Status(), wizard);
-    if (row.imagePage) Click("sbtModify");
-    const std::string before = Status();
-    Get<QAction>(row.command)->trigger();
-    ClickDrawing(row.picks);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Status(), row.why);
-    EXPECT_EQ(Cad().NumObjects(), objects) << "nothing changed";
-    // Neither the pointer moving over the view nor the window's own work is an action of the user's.
-    QTest::mouseMove(&w.VistaGrafica(), Pixel(90, 50));
-    QTest::qWait(20);
-    EXPECT_EQ(Status(), row.why) << "the reason went before the next action";
-    row.next();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Status(), row.after.empty() ? before : row.after);
   }
 }
 
@@ -751,22 +699,11 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
   const int32_t line = AddLine(5, 5, 30, 5);
   AddLine(5, 25, 20, 25);  // stays on the picture
   // Scaled 2 x 1 about the origin: an ellipse 20 x 10 round (60, 15), wholly off the picture.
-  Get<QAction>("mnuScale")->trigger();
-  ClickDrawing({{35.0, 15.0}});
-  Click("rbtScaleXy");
-  Get<QLineEdit>("txtScaleX")->setText("2");
-  Get<QLineEdit>("txtScaleY")->setText("1");
-  Click("SpeedButton3");
+  RunPage("mnuScale", {{35, 15}}, {{"txtScaleX", "2"}, {"txtScaleY", "1"}}, {"rbtScaleXy", "SpeedButton3"});
   // Moved 20 to the right: from 25 to 50, half of it off the picture.
-  Get<QAction>("mnuTranslate")->trigger();
-  ClickDrawing({{15.0, 5.0}});
-  Get<QLineEdit>("txtTransDx")->setText("20");
-  Get<QLineEdit>("txtTransDy")->setText("0");
-  Click("sbtTranslateOk");
-  QCoreApplication::processEvents();
+  RunPage("mnuTranslate", {{15, 5}}, {{"txtTransDx", "20"}, {"txtTransDy", "0"}}, {"sbtTranslateOk"});
   ASSERT_NEAR(FirstPoint(line).X, 25, 1e-9);
   Click("sbtAutozoom");
-  QCoreApplication::processEvents();
   const cad::TRect2D window = w.VistaGrafica().VisibleWindow();
   EXPECT_LE(window.First.X, 0);
   EXPECT_GE(window.Second.X, 70) << "Zoom extents takes the ellipse in";
@@ -775,17 +712,10 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
   const platform::TColor own = Cad().Layers().Layer(Cad().GetObject(line)->Layer).Pen().Color;
   ASSERT_TRUE(cad::IsHiddenBy(own, background)) << "the colours a user meets at first";
   const platform::TColor standOut = cad::StandOutColor(background);
-  const struct {
-    const char* what;
-    double x, y;
-    platform::TColor colour;
-  } points[] = {
-      {"the ellipse's right end", 70, 15, standOut}, {"its top", 60, 20, standOut},
-      {"its left end", 50, 15, standOut},            {"its bottom", 60, 10, standOut},
-      {"the line off the picture", 45, 5, standOut}, {"the line over the picture", 30, 5, own},
-      {"the line that stayed on the picture", 10, 25, own},
-  };
-  for (const auto& p : points) EXPECT_TRUE(Inked(p.x, p.y, p.colour)) << p.what;
+  // Off the picture the ellipse's four ends and the moved line; over it the moved line and the one that stayed.
+  for (const auto& [x, y] : Points{{70, 15}, {60, 20}, {50, 15}, {60, 10}, {45, 5}})
+    EXPECT_TRUE(Inked(x, y, standOut)) << "off the picture: " << x << " " << y;
+  for (const auto& [x, y] : Points{{30, 5}, {10, 25}}) EXPECT_TRUE(Inked(x, y, own)) << x << " " << y;
 
   dialogs_.fileNames = {dir_.File("off")};
   dialogs_.filterIndexes = {3};
@@ -811,9 +741,8 @@ TEST_F(CadCommandsTest, WhatTheScaleAndMovePagesPutOffThePictureIsShownAndSaved)
 // extents (Delete takes it).
 TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutOfReach) {
   // The refusals' numbers read from the language file, so that a wrong one shows.
-  std::string language = testing_support::kLanguage;
-  language += "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
-  dir_.Write("language/english.lng", language);
+  const std::string numbered = "1702=flat\n1703=huge\n1704=far\n1705=flat %1/%2\n1706=huge %1/%2\n1707=far %1/%2\n";
+  dir_.Write("language/english.lng", testing_support::kLanguage + numbered);
   enum Made { Circle, Line, GroupedCircle };
   const struct {
     const char* what;
@@ -888,14 +817,9 @@ TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutO
       return all;
     };
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>(row.entry)->trigger();
-    if (std::string(row.entry) != "mnuMirror") ClickDrawing({rim(circle)});
-    else Get<platform::RadioGroup>("gprMirrorAxis")->SetItemIndex(0);
-    for (const auto& [name, text] : row.fields) Get<QLineEdit>(name)->setText(text);
+    Get<platform::RadioGroup>("gprMirrorAxis")->SetItemIndex(0);  // for the mirror page, which picks nothing
     const auto before = snapshot();
-    for (const char* button : row.buttons) Click(button);
-    QCoreApplication::processEvents();
+    RunPage(row.entry, std::string(row.entry) == "mnuMirror" ? Points{} : Points{rim(circle)}, row.fields, row.buttons);
     EXPECT_EQ(Status(), row.status.empty() ? wizard : row.status);
     EXPECT_EQ(Cad().NumObjects(), row.objects);
     if (!row.status.empty()) {
@@ -911,9 +835,7 @@ TEST_F(CadCommandsTest, TransformPagesRefuseStepsThatLeaveAnObjectFlatHugeOrOutO
     if (row.before.M[2][0] != 0) continue;
     const int32_t last = LastObject()->ID;
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>("mnuDelete")->trigger();
-    ClickDrawing({rim(last)});
+    RunPage("mnuDelete", {rim(last)}, {}, {});
     EXPECT_EQ(Cad().GetObject(last), nullptr) << "picked and deleted";
     w.FormKeyPress(Qt::Key_Escape);
   }
@@ -966,14 +888,15 @@ TEST_F(CadCommandsTest, DeleteThenUndelete) {
 // of a larger object added before it: that one answers "in my box" only, which never beats a real
 // hit, however wide the view (1e11 across: the 2 pixels are more than its no-distance value 1e8).
 TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBox) {
-  testing_support::RecordingMain& w = StartShown();
+  auto circle = [](double r) {
+    return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2));
+  };
   const struct {
     const char* what;
     double r;  // the drawing spans 0..r both ways
     std::function<std::unique_ptr<cad::TObject2D>(double)> around;
   } rows[] = {
-      {"a circle", 100, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
-      {"a circle", 1e11, [](double r) { return std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2)); }},
+      {"a circle", 100, circle}, {"a circle", 1e11, circle},
       {"an ellipse", 1e11, [](double r) { return std::make_unique<cad::TEllipse2D>(-1, cad::Point2D(0, 0), cad::Point2D(r, r)); }},
       {"a half circle", 1e11,
        [](double r) { return std::make_unique<cad::TArco2D>(-1, cad::Point2D(r / 2, r / 2), cad::Point2D(r, r / 2), 0, std::numbers::pi); }},
@@ -985,20 +908,17 @@ TEST_F(CadCommandsTest, DeleteTakesTheLineBesideThePointerInsideALargerObjectsBo
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.what) + " " + std::to_string(row.r));
+    testing_support::RecordingMain& w = StartShown();
     const int32_t around = Cad().AddObject(-1, row.around(row.r))->ID;
     const int32_t line = AddLine(0.3 * row.r, 0.6 * row.r, 0.7 * row.r, 0.6 * row.r);
     Click("sbtAutozoom");
-    QCoreApplication::processEvents();
-    Get<QAction>("mnuDelete")->trigger();
     const QPoint off = Pixel(0.5 * row.r, 0.6 * row.r) - QPoint(0, 2);
     const cad::TPoint2D at = w.VistaGrafica().ScreenToViewport(cad::Point2D(off.x(), off.y()));
-    ClickDrawing({{at.X, at.Y}});
+    RunPage("mnuDelete", {{at.X, at.Y}}, {}, {});
     EXPECT_EQ(Cad().GetObject(line), nullptr) << "the line taken";
     EXPECT_NE(Cad().GetObject(around), nullptr);
     EXPECT_TRUE(w.LocalPrg().IsBusy()) << "waiting for the next pick";
     w.FormKeyPress(Qt::Key_Escape);
-    for (const int32_t id : {around, line})
-      if (Cad().GetObject(id)) Cad().DeleteObject(id);
   }
 }
 
@@ -1104,23 +1024,25 @@ TEST_F(CadCommandsTest, PerpendicularLineAndTouchingCircleFromAPickAndAPoint) {
   }
 }
 
-// Over the wizard's page, the status line after every step of a command that waits for clicks shows
-// what is true then: what the command waits for (the touching circle draws one after another, a
-// transform page picks until Done), a refusal until the next point that works, the prompt again after
-// a pan within the command, the page's own text once the command has ended.
-TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
+// Over the wizard's page, the status line after every step of the two constructions shows what is
+// true then: the prompt where the command goes on (the touching circle draws one after another), a
+// refusal until the next point that works, the page's own text once the command has ended.
+// So for every command that waits for clicks; a refusal that ends one stands (the pages coming back,
+// the pointer moving on, the window's timers) until the user's next action.
+TEST_F(CadCommandsTest, TheStatusLineFollowsTheConstructionsStepByStep) {
   struct Step {
     const char* what;
     std::function<void()> act;
     std::string status;  // the status line after the step
     bool busy;           // something waits for a click
     int made = 0;        // objects added (or removed) since the command started
+    const char* ticked = nullptr;  // the tangent arc page's choice after the step
   };
   // The prompts' numbers read from the language file, so that a wrong one shows.
   std::string language = testing_support::kLanguage;
   for (int number : {1852, 1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860, 1861, 1862, 1870})
     language += std::to_string(number) + "=wait " + std::to_string(number) + "\n";
-  dir_.Write("language/english.lng", language);
+  dir_.Write("language/english.lng", language + "472=the fillet page\n");
   auto waits = [](int number) { return "wait " + std::to_string(number); };
   const std::string pick = cad::FootFailureText(cad::TFootFailure::NoLineOrArc);
   const std::string onIt = cad::FootFailureText(cad::TFootFailure::OnTheObject);
@@ -1128,6 +1050,7 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   const std::string circleCentre = cad::PointPromptText(cad::TPointConstruction::TouchingCircle);
   const std::string arcPage = lang::PageMessage(38);  // the tangent arc page's own text
   const std::string wizard = "page 44: size";
+  const std::string image = "page 43: image", parallel = cad::ParallelLinesText(), across = cad::AlreadyReachesText();
   // A pixel beside the drawn line at (x, 0), above it on the screen.
   auto besideTheLine = [this](double x) {
     cad::TKQViewport2D& view = main_->VistaGrafica();
@@ -1140,9 +1063,22 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
   auto esc = [this] { main_->FormKeyPress(Qt::Key_Escape); };
   auto entry = [this](const char* name) { return [this, name] { Get<QAction>(name)->trigger(); }; };
   auto button = [this](const char* name) { return [this, name] { Click(name); }; };
-  auto ticked = [this](const char* name) { return Get<QRadioButton>(name)->isChecked(); };
-  // The drawing: the line (0, 0)-(100, 0), a line upright at x = 120, circles of radius 5 about
-  // (20, -30) and (80, -30).
+  auto started = [&](const char* name, int number) { return Step{"started", entry(name), waits(number), true}; };
+  auto picked = [&](int number) { return Step{"the line picked", click(20, 0), waits(number), true}; };
+  const Step escaped{"Esc", esc, wizard, false};
+  auto refused = [this](Points at, std::string why, bool busy) {
+    return Step{"refused", [this, at] { ClickDrawing(at); }, why, busy};
+  };
+  // Neither the pointer moving over the view nor the window's own work is an action of the user's.
+  auto moved = [this] {
+    QTest::mouseMove(&main_->VistaGrafica(), Pixel(90, 50));
+    QTest::qWait(20);
+  };
+  auto stays = [&](std::string why, bool busy) { return Step{"the pointer moved", moved, why, busy}; };
+  auto press = [this] { QTest::mouseClick(&main_->VistaGrafica(), Qt::LeftButton, {}, Pixel(100, 60)); };
+  auto key = [this] { QTest::keyClick(&main_->VistaGrafica(), Qt::Key_A); };
+  // The drawing: the line (0, 0)-(100, 0), its parallel (0, 20)-(40, 20), an upright line at x = 120
+  // clear of both and one at x = 90 across the first, circles of radius 5 about (20, -30) and (80, -30).
   const struct {
     const char* what;
     std::vector<Step> steps;
@@ -1160,63 +1096,60 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
         {"the line picked again", click(60, 0), circleCentre, true, 1},
         {"the second circle", click(70, -10), pick, true, 2},
         {"Esc", esc, wizard, false, 2}}},
+      // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
       {"the tangent arc page as it opens: two entities, then one entity and a centre",
-       {{"opened", entry("mnuArcTangent"), waits(1854), true},
-        {"the line picked", click(20, 0), waits(1854), true},
+       {{"opened", entry("mnuArcTangent"), waits(1854), true, 0, "rbtTanTo2"}, picked(1854),
         {"the upright line picked", click(120, 20), arcPage, false, 1},
         {"one entity + center point", button("rbtTanTo1"), pick, true, 1},
         {"two entities again", button("rbtTanTo2"), waits(1854), true, 1},
         {"closed", button("SpeedButton20"), wizard, false, 1}}},
       {"the tangent arc page opened again after the touching circle",
        {{"the touching circle", [this] { StartTouchingCircle(); }, pick, true},
-        {"the line picked", click(20, 0), circleCentre, true},
-        {"closed", button("SpeedButton20"), wizard, false},
-        {"opened again", entry("mnuArcTangent"), pick, true},
-        {"the line picked", click(20, 0), circleCentre, true},
-        {"Esc", esc, wizard, false}}},
+        {"the line picked", click(20, 0), circleCentre, true}, {"closed", button("SpeedButton20"), wizard, false},
+        {"opened again", entry("mnuArcTangent"), pick, true, 0, "rbtTanTo1"},
+        {"the line picked", click(20, 0), circleCentre, true}, escaped}},
       {"Line Tangent 2 Arcs, with a pan between its picks",
-       {{"started", entry("mnuLineTangent2Arc"), waits(1852), true},
-        {"the first circle picked", click(20, -25), waits(1852), true},
-        {"a pan", button("sbtPan"), waits(1852), true},
-        {"the pan done", entry("mnuDone"), waits(1852), true},
+       {started("mnuLineTangent2Arc", 1852), {"the first circle picked", click(20, -25), waits(1852), true},
+        {"a pan", button("sbtPan"), waits(1852), true}, {"the pan done", entry("mnuDone"), waits(1852), true},
         {"the second circle picked", click(80, -25), wizard, false, 1}}},
-      {"the Scale page",
-       {{"started", entry("mnuScale"), waits(1853), true},
-        {"the line picked", click(20, 0), waits(1853), true},
-        {"Done", button("SpeedButton3"), wizard, false}}},
-      {"the Translate page",
-       {{"started", entry("mnuTranslate"), waits(1870), true},
-        {"the line picked", click(20, 0), waits(1870), true},
-        {"Done", button("sbtTranslateOk"), wizard, false}}},
-      {"the Rotate page", {{"started", entry("mnuRotate"), waits(1859), true}, {"Esc", esc, wizard, false}}},
-      {"Trim",
-       {{"started", entry("mnuTrim"), waits(1855), true},
-        {"the line picked", click(20, 0), waits(1855), true},
-        {"the upright line picked", click(120, 20), wizard, false}}},
-      {"Break", {{"started", entry("mnuBreak"), waits(1856), true}, {"Esc", esc, wizard, false}}},
-      {"Extend",
-       {{"started", entry("mnuExtend"), waits(1857), true},
-        {"Cancel", entry("btnCancel"), wizard, false}}},
-      {"Move Ctrl Pt",
-       {{"started", entry("mnuMoveNode"), waits(1858), true},
-        {"the line picked", click(20, 0), waits(1858), true},
-        {"Esc", esc, wizard, false}}},
-      {"Offset", {{"started", entry("mnuOffset"), waits(1860), true}, {"Esc", esc, wizard, false}}},
-      {"Change Layer",
-       {{"started", entry("mnuChangeLayer"), waits(1861), true},
-        {"the line picked", click(20, 0), waits(1861), true},
-        {"Esc", esc, wizard, false}}},
+      {"Scale", {started("mnuScale", 1853), picked(1853), {"Done", button("SpeedButton3"), wizard, false}}},
+      {"Translate", {started("mnuTranslate", 1870), picked(1870), {"Done", button("sbtTranslateOk"), wizard, false}}},
+      {"Rotate", {started("mnuRotate", 1859), escaped}},
+      {"Move Ctrl Pt", {started("mnuMoveNode", 1858), picked(1858), escaped}},
+      {"Offset", {started("mnuOffset", 1860), escaped}},
+      {"Change Layer", {started("mnuChangeLayer", 1861), picked(1861), escaped}},
       {"Delete",
-       {{"started", entry("mnuDelete"), waits(1862), true},
-        {"a circle picked", click(80, -25), waits(1862), true, -1},
+       {started("mnuDelete", 1862), {"a circle picked", click(80, -25), waits(1862), true, -1},
         {"Esc", esc, wizard, false, -1}}},
+      {"Trim, then Trim of parallel lines, then Extend",
+       {started("mnuTrim", 1855), picked(1855), {"the upright line picked", click(120, 20), wizard, false},
+        started("mnuTrim", 1855), refused({{20, 0}, {20, 20}}, parallel, false), stays(parallel, false),
+        started("mnuExtend", 1857)}},
+      {"Break of lines that do not cross, then a click, then Esc",
+       {started("mnuBreak", 1856), refused({{20, 20}, {90, -5}}, cad::NothingToBreakText(), false),
+        stays(cad::NothingToBreakText(), false), {"a click", press, wizard, false}, started("mnuBreak", 1856),
+        escaped}},
+      {"Extend of parallel lines, then a click; of a line already across the other, then a key; Cancel",
+       {started("mnuExtend", 1857), refused({{20, 0}, {20, 20}}, parallel, false), stays(parallel, false),
+        {"a click", press, wizard, false}, started("mnuExtend", 1857), refused({{20, 0}, {90, 5}}, across, false),
+        stays(across, false), {"a key", key, wizard, false}, started("mnuExtend", 1857),
+        {"Cancel", entry("btnCancel"), wizard, false}}},
+      {"Fillet of parallel lines, then its page closed",
+       {{"started", entry("mnuFillet"), "the fillet page", true}, refused({{20, 0}, {20, 20}}, parallel, true),
+        stays(parallel, true), {"closed", button("sbtCloseFillet"), wizard, false}}},
+      // The image page picks a new crop rectangle once the command has ended.
+      {"Trim of parallel lines over the image page, then a key",
+       {{"the image page", button("sbtModify"), image, true}, started("mnuTrim", 1855),
+        refused({{20, 0}, {20, 20}}, parallel, true), stays(parallel, true), {"a key", key, image, true}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
     Open(picture_);
     AddLine(0, 0, 100, 0);
+    AddLine(0, 20, 40, 20);
     AddLine(120, -20, 120, 40);
+    AddLine(90, -10, 90, 10);
     for (const double x : {20.0, 80.0})
       Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(x, -30), cad::Point2D(x + 5, -30)));
     w.VistaGrafica().ShowWindowRect(cad::Rect2D(-10, -40, 150, 60));
@@ -1229,66 +1162,55 @@ TEST_F(CadCommandsTest, TheStatusLineFollowsEveryCommandStepByStep) {
       EXPECT_EQ(Status(), step.status);
       EXPECT_EQ(w.LocalPrg().IsBusy(), step.busy);
       EXPECT_EQ(Cad().NumObjects() - objects, step.made);
+      if (!step.ticked) continue;
+      EXPECT_TRUE(Get<QRadioButton>(step.ticked)->isChecked());
+      EXPECT_EQ(Get<QWidget>("grpArcTan")->isVisible(), std::string(step.ticked) == "rbtTanTo2") << "its options";
+      EXPECT_EQ(Get<QLineEdit>("txtArcTanRadius")->text(), "1") << "the radius its arcs take";
     }
   }
-  // The page opens with the choice whose pick runs: at first "2 entities", later the one last chosen.
-  StartShown();
-  Open(picture_);
-  Get<QAction>("mnuArcTangent")->trigger();
-  EXPECT_TRUE(ticked("rbtTanTo2"));
-  EXPECT_TRUE(Get<QWidget>("grpArcTan")->isVisible());
-  EXPECT_EQ(Get<QLineEdit>("txtArcTanRadius")->text(), "1") << "the radius its arcs take";
-  Click("rbtTanTo1");
-  Click("SpeedButton20");
-  Get<QAction>("mnuArcTangent")->trigger();
-  EXPECT_TRUE(ticked("rbtTanTo1"));
-  EXPECT_FALSE(Get<QWidget>("grpArcTan")->isVisible());
 }
 
 // An arc or circle scaled unevenly is drawn as an ellipse: the constructions refuse it and pick
-// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number,
-// and a circle scaled so far that its radius is no number is too large, not "no line, arc or circle".
+// again. A line scaled beyond what a construction on it can hold gives nothing that is not a number.
+// A circle scaled so far that its radius is no number is too large, not "no line, arc or circle".
 TEST_F(CadCommandsTest, EllipsesAndLinesTooLongAreRefusedWithAMessage) {
-  enum Kind { Ellipse, LongLine, HugeCircle };
   const struct {
     const char* what;
-    Kind kind;
+    bool circle;  // a circle scaled 2 x 1, else a line scaled 1e300 times
     const char* command;
     std::vector<std::pair<double, double>> clicks;
     std::string status;
+    double huge = 0;  // else the circle scaled so many times each way
   } rows[] = {
-      {"Line Perpend. on an ellipse", Ellipse, "mnuLinePerp", {{10, 0}},
+      {"Line Perpend. on an ellipse", true, "mnuLinePerp", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"the touching circle on an ellipse", Ellipse, "rbtTanTo1", {{10, 0}},
+      {"the touching circle on an ellipse", true, "rbtTanTo1", {{10, 0}},
        cad::FootFailureText(cad::TFootFailure::Ellipse)},
-      {"Line Perpend. on a line too long", LongLine, "mnuLinePerp", {{20, 0}, {30, 15}},
+      {"Line Perpend. on a line too long", false, "mnuLinePerp", {{20, 0}, {30, 15}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"the touching circle on a line too long", LongLine, "rbtTanTo1", {{20, 0}, {30, 15}},
+      {"the touching circle on a line too long", false, "rbtTanTo1", {{20, 0}, {30, 15}},
        cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"Line Perpend. on a circle scaled 1e200 times", HugeCircle, "mnuLinePerp", {{5e200, 0}},
-       cad::FootFailureText(cad::TFootFailure::NotFinite)},
-      {"the touching circle on a circle scaled 1e200 times", HugeCircle, "rbtTanTo1", {{5e200, 0}},
-       cad::FootFailureText(cad::TFootFailure::NotFinite)},
+      {"Line Perpend. on a circle scaled 1e200 times", true, "mnuLinePerp", {{5e200, 0}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite), 1e200},
+      {"the touching circle on a circle scaled 1e200 times", true, "rbtTanTo1", {{5e200, 0}},
+       cad::FootFailureText(cad::TFootFailure::NotFinite), 1e200},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     testing_support::RecordingMain& w = StartShown();
-    const int32_t id = row.kind == LongLine
-                           ? AddLine(0, 0, 10, 0)
-                           : Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID;
-    // Beyond what the Scale page takes (it refuses the two huge factors): the constructions refuse
-    // such objects all the same, wherever they come from.
+    const int32_t id = row.circle
+                           ? Cad().AddObject(-1, std::make_unique<cad::TCerchio2D>(-1, cad::Point2D(0, 0), cad::Point2D(5, 0)))->ID
+                           : AddLine(0, 0, 10, 0);
+    // Beyond what the Scale page takes (it refuses the huge factors): the constructions refuse such
+    // objects all the same, wherever they come from.
     const int32_t ids[] = {id};
-    const cad::TTransform2D scale = row.kind == Ellipse    ? cad::Scale2D(2, 1)
-                                    : row.kind == LongLine ? cad::Scale2D(1e300, 1e300)
-                                                           : cad::Scale2D(1e200, 1e200);
-    Cad().TransformObjects(ids, scale);
-    // Zoom extents shows it, whatever its size.
-    if (row.kind == HugeCircle) {
+    if (row.huge) Cad().TransformObjects(ids, cad::Scale2D(row.huge, row.huge));
+    else Cad().TransformObjects(ids, row.circle ? cad::Scale2D(2, 1) : cad::Scale2D(1e300, 1e300));
+    w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
+    if (row.huge) {
       Click("sbtAutozoom");
-      EXPECT_TRUE(Inked(5e200, 0, cad::StandOutColor(w.VistaGrafica().BackGroundColor())));
+      EXPECT_TRUE(Inked(5e200, 0, cad::StandOutColor(w.VistaGrafica().BackGroundColor()))) << "Zoom extents shows it";
     }
-    else w.VistaGrafica().ShowWindowRect(cad::Rect2D(-20, -40, 140, 60));
     if (std::string(row.command) == "rbtTanTo1") StartTouchingCircle();
     else Get<QAction>(row.command)->trigger();
     ClickDrawing(row.clicks);
